@@ -1,0 +1,255 @@
+// The Stage: every piece of state behind the Core facade, and the operations
+// the facade wraps in its lock and roll-back guard. Single-threaded; the Core
+// serialises access.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zoriva/core/api.hpp"
+#include "zoriva/core/persist.hpp"
+#include "zoriva/core/shared.hpp"
+#include "zoriva/core/target.hpp"
+
+namespace zoriva::core {
+
+// One connected display, in desk order; its desk number is its index plus one.
+struct Screen {
+    std::string id;
+    std::string name;
+    Rect frame;  // desk points
+    double scale = 1.0;
+    std::uint32_t color_index = 0;  // 0 to 3
+    bool is_main = false;
+    bool shared = false;
+    bool blank = false;
+
+    bool operator==(const Screen&) const = default;
+};
+
+// A shared display that left the desk a moment ago; drawn as a placeholder.
+struct Departed {
+    Screen screen;
+    double left_at = 0;  // Stage seconds
+    std::uint32_t position = 0;  // 1-based desk number when it left
+    bool had_spotlight = false;
+
+    bool operator==(const Departed&) const = default;
+};
+
+// What the Stage remembers about displays across topology changes.
+struct Memory {
+    std::map<std::string, std::uint32_t> colors;  // at most 256 entries
+    std::set<std::string> never_share;            // at most 256 entries
+    std::set<std::string> withdrawn;              // explicitly stopped sharing
+    std::set<std::string> blanked;
+
+    bool operator==(const Memory&) const = default;
+};
+
+struct StoredScene {
+    Lens lens;
+    Layout layout = Layout::Spotlight;
+    std::uint32_t spotlight_step = 2;
+    std::optional<std::string> spotlight;
+    std::set<std::string> shared;
+
+    bool operator==(const StoredScene&) const = default;
+};
+
+// The sorted ids of every connected display.
+using Setup = std::vector<std::string>;
+// Scenes per setup, then per slot (1 to 9).
+using Scenes = std::map<Setup, std::map<std::uint32_t, StoredScene>>;
+
+struct Pulse {
+    std::string display;
+    double start = 0;
+    bool pending = false;  // start is fixed by the next recompute
+
+    bool operator==(const Pulse&) const = default;
+};
+
+struct CursorRecord {
+    std::string display;
+    double x = 0;  // desk points
+    double y = 0;
+
+    bool operator==(const CursorRecord&) const = default;
+};
+
+struct FrontWindowRecord {
+    std::optional<std::string> display;
+    Rect rect;  // desk points; counts only when rect_valid
+    bool rect_valid = false;
+
+    bool operator==(const FrontWindowRecord&) const = default;
+};
+
+// The picture frozen when Hold began.
+struct Frozen {
+    std::vector<Tile> tiles;
+    std::vector<CaptureNeed> needs;
+    std::optional<std::string> spotlight;
+    std::uint32_t canvas_width = 0;
+    std::uint32_t canvas_height = 0;
+
+    bool operator==(const Frozen&) const = default;
+};
+
+// The picture last handed out, to tell whether the next one differs.
+struct PublishedPlan {
+    std::vector<Tile> tiles;
+    std::uint32_t canvas_width = 0;
+    std::uint32_t canvas_height = 0;
+    Air air = Air::Slate;
+};
+
+class Stage {
+public:
+    static constexpr std::size_t max_pending_events = 256;
+    static constexpr int max_advance_rounds = 64;
+    static constexpr double placeholder_life = 5.0;  // seconds
+
+    // Each operation works out the effective time from `now` first.
+    std::vector<Event> dispatch(const Command& command, double now);
+    RenderPlan tick(double now);
+    const Snapshot& snapshot() const { return published; }
+    const std::vector<CaptureNeed>& capture_needs() const { return published_needs; }
+    std::vector<Event> drain_events();
+    std::string save_state() const;
+    bool load_state(std::string_view json);
+
+    // A plan with no tiles that says a call failed.
+    RenderPlan neutral_plan() const;
+
+    // Pieces of the above, public so that tests can drive them directly.
+    double effective_time(double now) const;
+    void advance_to(double t);
+    void raise(Event event);
+    void publish();
+    Motion set_topology(const Topology& topology);
+    std::optional<std::string> fallback_spotlight() const;
+    void move_spotlight(const std::optional<std::string>& target, bool automatic);
+    bool is_connected(std::string_view display) const;
+    bool is_never_share(std::string_view display) const;
+    bool may_capture(const Screen& screen) const;
+
+    const std::vector<Screen>& connected() const { return screens; }
+    const std::vector<Departed>& placeholders() const { return departed; }
+    const Memory& memory() const { return remembered.get(); }
+    std::optional<double> time() const { return clock; }
+
+private:
+    struct Due {
+        double at = 0;
+        bool placeholder = false;
+    };
+
+    void apply(const Command& command);
+    Motion on(const command::SetTopology& c);
+    Motion on(const command::SetCanvas& c);
+    Motion on(const command::SetLayout& c);
+    Motion on(const command::Spotlight& c);
+    Motion on(const command::SpotlightNumber& c);
+    Motion on(const command::SpotlightPrevious& c);
+    Motion on(const command::LockSpotlight& c);
+    Motion on(const command::AdjustSpotlightSize& c);
+    Motion on(const command::SetShared& c);
+    Motion on(const command::ToggleSharedNumber& c);
+    Motion on(const command::SetLens& c);
+    Motion on(const command::StepLensZoom& c);
+    Motion on(const command::SetFollow& c);
+    Motion on(const command::SetDeskLift& c);
+    Motion on(const command::SetBlank& c);
+    Motion on(const command::SetNeverShare& c);
+    Motion on(const command::Panic& c);
+    Motion on(const command::RestoreFromPanic& c);
+    Motion on(const command::GoLive& c);
+    Motion on(const command::GoToSlate& c);
+    Motion on(const command::SetHold& c);
+    Motion on(const command::Activity& c);
+    Motion on(const command::Cursor& c);
+    Motion on(const command::MouseButton& c);
+    Motion on(const command::FrontWindow& c);
+    Motion on(const command::SaveScene& c);
+    Motion on(const command::RecallScene& c);
+
+    Motion set_shared(const std::string& display, bool share);
+    void unshare(Screen& s);
+    bool remove_placeholder(std::string_view display);
+    Motion spotlight_by_hand(const std::optional<std::string>& display);
+    void clear_had_spotlight();
+    Motion set_blank(const std::string& display, bool blank);
+    void set_never_share(const std::string& display, bool locked);
+    Setup setup() const;
+    void save_scene(std::uint32_t slot);
+    Motion recall_scene(std::uint32_t slot);
+    Motion go(Air target);
+    std::optional<Frozen> freeze() const;
+    void resume_from(const Frozen& held);
+
+    // Hand-offs to the director and the animator.
+    void observe_activity(const std::string& display, ActivityKind kind);
+    void observe_cursor(const std::optional<std::string>& display, double x, double y);
+    void observe_front_window(const std::optional<std::string>& display);
+    void forget_display(const std::string& display);
+    void forget_director_display(const std::string& display);
+    void drop_animation(std::string_view display);
+    void drop_leaving_tile(std::string_view display);
+    void display_became_eligible(const std::string& display);
+    void record_manual_override();
+    void forget_director_evidence();
+    void forget_split_suggestion();
+    void reset_director();
+    bool any_tile_lifted() const;
+
+    void refresh(Motion reason);
+    std::optional<Due> next_due() const;
+    void retire_placeholders();
+    std::uint32_t assign_color(const std::set<std::uint32_t>& in_use);
+    Snapshot compose_snapshot() const;
+    std::vector<CaptureNeed> compose_needs() const;
+    std::vector<Tile> compose(double t) const;
+    const Screen* screen(std::string_view display) const;
+
+    // Clock and published state.
+    std::optional<double> clock;
+    Snapshot published;
+    std::vector<CaptureNeed> published_needs;
+    std::optional<PublishedPlan> last_plan;
+    std::uint64_t generation = 0;
+    std::vector<Event> pending_events;
+
+    // The desk.
+    std::vector<Screen> screens;
+    std::vector<Departed> departed;
+    Shared<Memory> remembered;
+    bool seen_displays = false;
+
+    // The presenter's choices.
+    Air air = Air::Slate;
+    Layout layout = Layout::Spotlight;
+    Follow follow = Follow::Actions;
+    Lens lens;
+    bool desk_lift = true;
+    bool spotlight_locked = false;
+    bool mouse_down = false;
+    std::uint32_t spotlight_step = 2;
+    std::uint32_t canvas_width = 1920;
+    std::uint32_t canvas_height = 1080;
+    std::optional<std::string> spotlight;
+    std::optional<std::string> previous_spotlight;
+    std::optional<Pulse> pulse;
+    std::optional<CursorRecord> cursor;
+    std::optional<FrontWindowRecord> front_window;
+    std::optional<Frozen> frozen;
+    Shared<Scenes> scenes;
+};
+
+}  // namespace zoriva::core

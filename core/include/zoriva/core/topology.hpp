@@ -1,0 +1,31 @@
+// The desk as the platform reports it, cleaned into the Stage's desk order.
+#pragma once
+
+#include <compare>
+#include <vector>
+
+#include "zoriva/core/api.hpp"
+
+namespace zoriva::core::topology {
+
+// At most this many displays are connected at once; the rest count as absent.
+inline constexpr std::size_t max_screens = 16;
+// Coordinates beyond this many desk points cannot come from a real desk.
+inline constexpr double max_coordinate = 10'000'000.0;
+
+// True when the frame is finite, at least 1 x 1 and within max_coordinate.
+bool is_usable(const Display& display);
+
+// The display with a safe scale: positive finite values clamped to 0.25...16,
+// anything else 1.0.
+Display tidy(Display display);
+
+// A total order on displays (frame, scale, name, main first, built-in first);
+// NaN and signed zeros order consistently.
+std::strong_ordering full_order(const Display& a, const Display& b);
+
+// Usable, tidied, one per id, at most max_screens, in desk order (left edge,
+// then top edge, then id), with exactly one main display.
+std::vector<Display> sanitize(std::vector<Display> displays);
+
+}  // namespace zoriva::core::topology

@@ -1,0 +1,234 @@
+// Cleaning the reported desk, and the Stage's SetTopology step.
+#include "zoriva/core/topology.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <set>
+
+#include "zoriva/core/stage.hpp"
+
+namespace zoriva::core::topology {
+
+namespace {
+
+// IEEE-754 totalOrder: -NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN.
+std::strong_ordering total_order(double a, double b) {
+    auto key = [](double value) {
+        const auto bits = std::bit_cast<std::int64_t>(value);
+        return bits < 0 ? bits ^ INT64_MAX : bits;
+    };
+    return key(a) <=> key(b);
+}
+
+bool within(double value) {
+    return std::abs(value) <= max_coordinate;
+}
+
+bool contains_origin(const Rect& frame) {
+    return frame.x <= 0 && 0 < frame.x + frame.w && frame.y <= 0 && 0 < frame.y + frame.h;
+}
+
+}  // namespace
+
+bool is_usable(const Display& display) {
+    const Rect& f = display.frame;
+    if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(f.w) || !std::isfinite(f.h)) {
+        return false;
+    }
+    return f.w >= 1 && f.h >= 1 && within(f.x) && within(f.y) && within(f.x + f.w) &&
+           within(f.y + f.h);
+}
+
+Display tidy(Display display) {
+    const double scale = display.scale;
+    display.scale = std::isfinite(scale) && scale > 0 ? std::clamp(scale, 0.25, 16.0) : 1.0;
+    return display;
+}
+
+std::strong_ordering full_order(const Display& a, const Display& b) {
+    for (const auto& [x, y] : {std::pair{a.frame.x, b.frame.x}, std::pair{a.frame.y, b.frame.y},
+                               std::pair{a.frame.w, b.frame.w}, std::pair{a.frame.h, b.frame.h},
+                               std::pair{a.scale, b.scale}}) {
+        if (const auto order = total_order(x, y); order != 0) {
+            return order;
+        }
+    }
+    if (const auto order = a.name <=> b.name; order != 0) {
+        return order;
+    }
+    if (a.is_main != b.is_main) {
+        return a.is_main ? std::strong_ordering::less : std::strong_ordering::greater;
+    }
+    if (a.is_builtin != b.is_builtin) {
+        return a.is_builtin ? std::strong_ordering::less : std::strong_ordering::greater;
+    }
+    return std::strong_ordering::equal;
+}
+
+std::vector<Display> sanitize(std::vector<Display> displays) {
+    std::erase_if(displays, [](const Display& d) { return !is_usable(d); });
+    for (Display& d : displays) {
+        d = tidy(std::move(d));
+    }
+    std::sort(displays.begin(), displays.end(), [](const Display& a, const Display& b) {
+        if (a.id != b.id) return a.id < b.id;
+        return full_order(a, b) < 0;
+    });
+    displays.erase(std::unique(displays.begin(), displays.end(),
+                               [](const Display& a, const Display& b) { return a.id == b.id; }),
+                   displays.end());
+    std::sort(displays.begin(), displays.end(), [](const Display& a, const Display& b) {
+        if (const auto x = total_order(a.frame.x, b.frame.x); x != 0) return x < 0;
+        if (const auto y = total_order(a.frame.y, b.frame.y); y != 0) return y < 0;
+        return a.id < b.id;
+    });
+    if (displays.size() > max_screens) {
+        displays.resize(max_screens);
+    }
+    if (displays.empty()) {
+        return displays;
+    }
+    auto main = std::find_if(displays.begin(), displays.end(), [](const Display& d) { return d.is_main; });
+    if (main == displays.end()) {
+        main = std::find_if(displays.begin(), displays.end(),
+                            [](const Display& d) { return contains_origin(d.frame); });
+    }
+    if (main == displays.end()) {
+        main = displays.begin();
+    }
+    for (auto it = displays.begin(); it != displays.end(); ++it) {
+        it->is_main = it == main;
+    }
+    return displays;
+}
+
+}  // namespace zoriva::core::topology
+
+namespace zoriva::core {
+
+namespace {
+
+constexpr std::uint32_t palette_size = 4;
+
+}  // namespace
+
+// Colour c with the smallest (in use, remembered count); ties to the lowest c.
+std::uint32_t Stage::assign_color(const std::set<std::uint32_t>& in_use) {
+    std::array<std::size_t, palette_size> remembered_count{};
+    for (const auto& [id, color] : remembered->colors) {
+        ++remembered_count[color % palette_size];
+    }
+    std::uint32_t best = 0;
+    for (std::uint32_t c = 1; c < palette_size; ++c) {
+        const auto key = [&](std::uint32_t k) {
+            return std::pair{in_use.contains(k), remembered_count[k]};
+        };
+        if (key(c) < key(best)) {
+            best = c;
+        }
+    }
+    return best;
+}
+
+Motion Stage::set_topology(const Topology& topology) {
+    const std::vector<Display> displays = topology::sanitize(topology.displays);
+    const std::vector<Screen> old = std::move(screens);
+    std::vector<Screen> next;
+    std::set<std::uint32_t> in_use;
+    std::vector<std::size_t> fresh;  // indexes into next of displays never seen a moment ago
+    std::optional<std::string> returning_spotlight;
+    bool entered = false;
+
+    for (const Display& d : displays) {
+        Screen s{d.id, d.name, d.frame, d.scale, 0, d.is_main, false, false};
+        const auto stayed = std::find_if(old.begin(), old.end(), [&](const Screen& o) { return o.id == d.id; });
+        const auto back = std::find_if(departed.begin(), departed.end(),
+                                       [&](const Departed& gone) { return gone.screen.id == d.id; });
+        if (stayed != old.end()) {
+            s.shared = stayed->shared;
+            s.blank = stayed->blank;
+            s.color_index = stayed->color_index;
+            in_use.insert(s.color_index % palette_size);
+        } else if (back != departed.end()) {
+            s.color_index = back->screen.color_index;
+            s.shared = !is_never_share(d.id) && !remembered->withdrawn.contains(d.id);
+            s.blank = back->screen.blank || remembered->blanked.contains(d.id);
+            if (s.shared && back->had_spotlight) {
+                returning_spotlight = d.id;
+            }
+            in_use.insert(s.color_index % palette_size);
+            departed.erase(back);
+            drop_leaving_tile(d.id);
+        } else {
+            drop_animation(d.id);
+            s.shared = !is_never_share(d.id) && !remembered->withdrawn.contains(d.id) &&
+                       air == Air::Slate;
+            s.blank = remembered->blanked.contains(d.id);
+            entered = entered || s.shared;
+            fresh.push_back(next.size());
+        }
+        next.push_back(std::move(s));
+    }
+
+    for (std::size_t index : fresh) {
+        if (const auto color = remembered->colors.find(next[index].id); color != remembered->colors.end()) {
+            next[index].color_index = color->second;
+            in_use.insert(color->second % palette_size);
+        }
+    }
+    for (std::size_t index : fresh) {
+        Screen& s = next[index];
+        if (remembered->colors.contains(s.id)) {
+            continue;
+        }
+        s.color_index = assign_color(in_use);
+        in_use.insert(s.color_index);
+        if (remembered->colors.size() < persist::max_colors) {
+            remembered.edit().colors[s.id] = s.color_index;
+        }
+    }
+
+    bool spotlight_reserved = std::any_of(departed.begin(), departed.end(),
+                                          [](const Departed& gone) { return gone.had_spotlight; });
+    for (std::size_t position = 0; position < old.size(); ++position) {
+        const Screen& o = old[position];
+        if (std::any_of(next.begin(), next.end(), [&](const Screen& s) { return s.id == o.id; })) {
+            continue;
+        }
+        forget_director_display(o.id);
+        drop_leaving_tile(o.id);
+        if (o.shared) {
+            const bool had = spotlight == o.id && !spotlight_reserved;
+            spotlight_reserved = spotlight_reserved || had;
+            departed.push_back(Departed{o, *clock, static_cast<std::uint32_t>(position + 1), had});
+        }
+    }
+
+    const bool first_desk = !seen_displays;
+    screens = std::move(next);
+    seen_displays = seen_displays || !screens.empty();
+    if (cursor && !is_connected(cursor->display)) {
+        cursor.reset();
+    }
+    if (front_window && front_window->display && !is_connected(*front_window->display)) {
+        front_window.reset();
+    }
+
+    if (returning_spotlight) {
+        clear_had_spotlight();
+        move_spotlight(returning_spotlight, false);
+    } else {
+        const Screen* current = spotlight ? screen(*spotlight) : nullptr;
+        if (current == nullptr || !current->shared) {
+            move_spotlight(fallback_spotlight(), false);
+        }
+    }
+    if (first_desk) {
+        return Motion::Cut;
+    }
+    return entered ? Motion::Enter : Motion::Change;
+}
+
+}  // namespace zoriva::core

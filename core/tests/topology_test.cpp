@@ -1,0 +1,227 @@
+#include "zoriva/core/topology.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "desk_fixture.hpp"
+#include "zoriva/core/stage.hpp"
+
+namespace zoriva::core {
+namespace {
+
+using testing::desk;
+using testing::display;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+std::vector<std::string> ids(const std::vector<Display>& displays) {
+    std::vector<std::string> out;
+    for (const Display& d : displays) out.push_back(d.id);
+    return out;
+}
+
+TEST(Topology, UsableFramesAreFiniteAtLeastOnePointAndNear) {
+    struct Case {
+        Rect frame;
+        bool usable;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1}, true},
+        {{0, 0, 0.5, 1080}, false},
+        {{0, 0, 1920, 0.99}, false},
+        {{nan, 0, 1920, 1080}, false},
+        {{0, 0, inf, 1080}, false},
+        {{-10'000'000, 0, 1920, 1080}, true},
+        {{10'000'000 - 1920, 0, 1920, 1080}, true},
+        {{10'000'000 - 1919, 0, 1920, 1080}, false},
+        {{0, -10'000'001, 1920, 1080}, false},
+    };
+    for (const Case& c : cases) {
+        Display d = display("A", 0);
+        d.frame = c.frame;
+        EXPECT_EQ(topology::is_usable(d), c.usable) << c.frame;
+    }
+}
+
+TEST(Topology, TidyMakesTheScaleSafe) {
+    const std::pair<double, double> cases[] = {
+        {2.0, 2.0}, {0.0, 1.0}, {-2.0, 1.0}, {nan, 1.0}, {inf, 1.0}, {-inf, 1.0},
+        {40.0, 16.0}, {0.1, 0.25}, {std::numeric_limits<double>::denorm_min(), 0.25},
+    };
+    for (const auto& [reported, tidied] : cases) {
+        Display d = display("A", 0);
+        d.scale = reported;
+        EXPECT_EQ(topology::tidy(d).scale, tidied) << reported;
+    }
+}
+
+TEST(Topology, FullOrderIsTotalOverNaNAndSignedZeros) {
+    Display negative_zero = display("A", -0.0);
+    Display positive_zero = display("A", 0.0);
+    Display not_a_number = display("A", nan);
+    EXPECT_TRUE(topology::full_order(negative_zero, positive_zero) < 0);
+    EXPECT_TRUE(topology::full_order(positive_zero, not_a_number) < 0);
+    EXPECT_TRUE(topology::full_order(not_a_number, not_a_number) == 0);
+
+    Display main = display("A", 0);
+    main.is_main = true;
+    EXPECT_TRUE(topology::full_order(main, display("A", 0)) < 0);
+    Display builtin = display("A", 0);
+    builtin.is_builtin = true;
+    EXPECT_TRUE(topology::full_order(builtin, display("A", 0)) < 0);
+}
+
+TEST(Topology, SanitizeSortsIntoDeskOrder) {
+    // Equal left edges: the higher one first; equal frames by id.
+    const auto sorted = topology::sanitize({display("C", 0, 1080), display("B", 0, 0),
+                                            display("A", 0, 0), display("D", -1920, 500)});
+    EXPECT_EQ(ids(sorted), (std::vector<std::string>{"D", "A", "B", "C"}));
+}
+
+TEST(Topology, SanitizeKeepsOneDisplayPerIdInFullOrder) {
+    Display wide = display("A", 0, 0, 2560, 1440);
+    Display narrow = display("A", 0, 0, 1920, 1080);
+    const auto kept = topology::sanitize({wide, narrow});
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].frame.w, 1920);
+}
+
+TEST(Topology, SanitizeKeepsTheFirstSixteen) {
+    std::vector<Display> many;
+    for (int i = 20; i-- > 0;) many.push_back(display("D" + std::to_string(i), i * 100.0));
+    const auto kept = topology::sanitize(many);
+    ASSERT_EQ(kept.size(), 16u);
+    EXPECT_EQ(kept.front().id, "D0");
+    EXPECT_EQ(kept.back().id, "D15");
+}
+
+TEST(Topology, SanitizeChoosesExactlyOneMainDisplay) {
+    struct Case {
+        std::vector<Display> displays;
+        std::string main;
+    };
+    Display reported_main = display("B", 1920);
+    reported_main.is_main = true;
+    Display second_main = display("C", 3840);
+    second_main.is_main = true;
+    const Case cases[] = {
+        {{display("A", 0), reported_main, second_main}, "B"},
+        {{display("A", -1920), display("B", 0)}, "B"},              // contains the origin
+        {{display("A", 100, 100)}, "A"},                              // the only display
+        {{display("A", 100, 100), display("B", 2000, 100)}, "A"},   // first in desk order
+    };
+    for (const Case& c : cases) {
+        const auto kept = topology::sanitize(c.displays);
+        const auto mains = std::count_if(kept.begin(), kept.end(), [](const Display& d) { return d.is_main; });
+        EXPECT_EQ(mains, 1);
+        EXPECT_EQ(std::find_if(kept.begin(), kept.end(), [](const Display& d) { return d.is_main; })->id, c.main);
+    }
+}
+
+class SetTopology : public ::testing::Test {
+protected:
+    Stage stage;
+    std::vector<Event> events;
+
+    void set(std::vector<Display> displays, double now) {
+        events = stage.dispatch(command::SetTopology{desk(std::move(displays))}, now);
+    }
+    const Screen& screen(const std::string& id) {
+        for (const Screen& s : stage.connected()) {
+            if (s.id == id) return s;
+        }
+        throw std::out_of_range(id);
+    }
+};
+
+TEST_F(SetTopology, UnplugAndReplugWithinFiveSecondsRestoresTheSpotlight) {
+    set({display("A", 0), display("B", 1920)}, 0);
+    stage.dispatch(command::Spotlight{"B"}, 0);
+    const std::uint32_t color = screen("B").color_index;
+
+    set({display("A", 0)}, 1);
+    EXPECT_EQ(stage.snapshot().spotlight, "A");
+    ASSERT_EQ(stage.placeholders().size(), 1u);
+    EXPECT_TRUE(stage.placeholders()[0].had_spotlight);
+    EXPECT_EQ(stage.placeholders()[0].position, 2u);
+
+    stage.dispatch(command::GoLive{}, 2);
+    set({display("A", 0), display("B", 1920)}, 4);
+    EXPECT_TRUE(screen("B").shared);
+    EXPECT_EQ(screen("B").color_index, color);
+    EXPECT_EQ(stage.snapshot().spotlight, "B");
+    EXPECT_TRUE(stage.placeholders().empty());
+}
+
+TEST_F(SetTopology, ReplugAfterFiveSecondsIsANewDisplay) {
+    set({display("A", 0), display("B", 1920)}, 0);
+    stage.dispatch(command::Spotlight{"B"}, 0);
+    const std::uint32_t color = screen("B").color_index;
+    set({display("A", 0)}, 1);
+    stage.tick(5.9);
+    EXPECT_EQ(stage.placeholders().size(), 1u);
+    stage.tick(6.0);
+    EXPECT_TRUE(stage.placeholders().empty());
+
+    stage.dispatch(command::GoLive{}, 6.5);
+    set({display("A", 0), display("B", 1920)}, 7);
+    EXPECT_FALSE(screen("B").shared) << "a display that appears on air is never shared by itself";
+    EXPECT_EQ(screen("B").color_index, color);
+    EXPECT_EQ(stage.snapshot().spotlight, "A");
+}
+
+TEST_F(SetTopology, DisplayConnectedOnTheSlateIsSharedUnlessWithdrawnOrNeverShare) {
+    set({display("A", 0)}, 0);
+    stage.dispatch(command::SetShared{"B", false}, 0);  // not connected: remembered nowhere
+    stage.dispatch(command::SetNeverShare{"C", true}, 0);
+    set({display("A", 0), display("B", 1920), display("C", 3840)}, 1);
+    EXPECT_TRUE(screen("B").shared);
+    EXPECT_FALSE(screen("C").shared);
+}
+
+TEST_F(SetTopology, FiveNewDisplaysTakeEveryColourThenTheLeastRemembered) {
+    set({display("A", 0), display("B", 1920), display("C", 3840), display("D", 5760),
+         display("E", 7680)},
+        0);
+    std::vector<std::uint32_t> colors;
+    for (const Screen& s : stage.connected()) colors.push_back(s.color_index);
+    EXPECT_EQ(colors, (std::vector<std::uint32_t>{0, 1, 2, 3, 0}));
+    EXPECT_EQ(stage.memory().colors.size(), 5u);
+}
+
+TEST_F(SetTopology, ColoursStayWithTheirDisplays) {
+    set({display("A", 0), display("B", 1920)}, 0);
+    set({display("B", 1920)}, 1);
+    set({display("C", -1920), display("B", 1920)}, 10);
+    EXPECT_EQ(screen("B").color_index, 1u);
+    EXPECT_EQ(screen("C").color_index, 2u) << "A's colour is remembered, so C avoids it";
+    set({display("A", 0), display("B", 1920), display("C", -1920)}, 11);
+    EXPECT_EQ(screen("A").color_index, 0u);
+}
+
+TEST_F(SetTopology, NoUsableDisplayTurnsSharedOnesIntoPlaceholders) {
+    set({display("A", 0), display("B", 1920)}, 0);
+    stage.dispatch(command::SetShared{"B", false}, 0);
+    Display broken = display("A", 0);
+    broken.frame.w = nan;
+    set({broken}, 1);
+    EXPECT_TRUE(stage.connected().empty());
+    ASSERT_EQ(stage.placeholders().size(), 1u);
+    EXPECT_EQ(stage.placeholders()[0].screen.id, "A");
+    EXPECT_EQ(stage.snapshot().spotlight, std::nullopt);
+}
+
+TEST_F(SetTopology, SpotlightFollowsTheDeskWithoutAutomaticMoves) {
+    set({display("A", 0), display("B", 1920)}, 0);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(std::get<event::SpotlightMoved>(events[0]), (event::SpotlightMoved{"A", false}));
+    set({display("B", 1920)}, 1);
+    EXPECT_NE(std::find(events.begin(), events.end(), Event{event::SpotlightMoved{"B", false}}),
+              events.end());
+}
+
+}  // namespace
+}  // namespace zoriva::core
