@@ -149,13 +149,33 @@ void sort_unique(std::vector<std::string>& ids) {
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
-json lens_json(const Lens& lens) {
-    json out = json::object();
-    out["kind"] = lens_names[static_cast<std::size_t>(lens.mode)];
-    if (lens.mode == Lens::Mode::Zoom) {
-        out["factor"] = lens.factor;
+// Encoded JSON text of one value; invalid UTF-8 is replaced rather than thrown.
+std::string text(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// nlohmann keeps object keys sorted, so objects with a fixed key order are
+// written by hand from already encoded values.
+std::string object(std::initializer_list<std::pair<const char*, std::string>> fields) {
+    std::string out = "{";
+    for (const auto& [key, value] : fields) {
+        if (out.size() > 1) out += ',';
+        out += text(key) + ':' + value;
     }
-    return out;
+    return out + '}';
+}
+
+std::string lens_text(const Lens& lens) {
+    const std::string kind = text(lens_names[static_cast<std::size_t>(lens.mode)]);
+    if (lens.mode == Lens::Mode::Zoom) {
+        return object({{"kind", kind}, {"factor", text(lens.factor)}});
+    }
+    return object({{"kind", kind}});
+}
+
+template <typename Enum, std::size_t N>
+std::string name_text(Enum value, const std::array<const char*, N>& names) {
+    return text(names[static_cast<std::size_t>(value)]);
 }
 
 }  // namespace
@@ -176,16 +196,6 @@ bool SavedState::is_valid() const {
 }
 
 std::string encode(const SavedState& state) {
-    // nlohmann keeps object keys sorted, so the fixed key order is written by hand.
-    const auto object = [](std::initializer_list<std::pair<const char*, json>> fields) {
-        std::string out = "{";
-        for (const auto& [key, value] : fields) {
-            if (out.size() > 1) out += ',';
-            out += json(key).dump() + ':' +
-                   value.dump(-1, ' ', false, json::error_handler_t::replace);
-        }
-        return out + '}';
-    };
     const Preferences& p = state.preferences;
     std::vector<std::string> never_share = state.never_share;
     sort_unique(never_share);
@@ -198,29 +208,28 @@ std::string encode(const SavedState& state) {
     for (SavedScene& s : scenes) {
         sort_unique(s.shared);
         if (scene_list.size() > 1) scene_list += ',';
-        scene_list += object({{"displays", s.displays},
-                              {"slot", s.slot},
-                              {"layout", layout_names[static_cast<std::size_t>(s.layout)]},
-                              {"lens", lens_json(s.lens)},
-                              {"spotlight_step", s.spotlight_step},
-                              {"spotlight", s.spotlight ? json(*s.spotlight) : json(nullptr)},
-                              {"shared", s.shared}});
+        scene_list += object({{"displays", text(s.displays)},
+                              {"slot", text(s.slot)},
+                              {"layout", name_text(s.layout, layout_names)},
+                              {"lens", lens_text(s.lens)},
+                              {"spotlight_step", text(s.spotlight_step)},
+                              {"spotlight", s.spotlight ? text(*s.spotlight) : "null"},
+                              {"shared", text(s.shared)}});
     }
     scene_list += ']';
 
-    const std::string preferences =
-        object({{"layout", layout_names[static_cast<std::size_t>(p.layout)]},
-                {"follow", follow_names[static_cast<std::size_t>(p.follow)]},
-                {"lens", lens_json(p.lens)},
-                {"spotlight_step", p.spotlight_step},
-                {"canvas_width", p.canvas_width},
-                {"canvas_height", p.canvas_height},
-                {"desk_lift", p.desk_lift}});
-    const std::string colors =
-        json(state.colors).dump(-1, ' ', false, json::error_handler_t::replace);
-    return "{\"version\":" + std::to_string(state.version) + ",\"preferences\":" + preferences +
-           ",\"never_share\":" + json(never_share).dump(-1, ' ', false, json::error_handler_t::replace) +
-           ",\"colors\":" + colors + ",\"scenes\":" + scene_list + "}";
+    const std::string preferences = object({{"layout", name_text(p.layout, layout_names)},
+                                            {"follow", name_text(p.follow, follow_names)},
+                                            {"lens", lens_text(p.lens)},
+                                            {"spotlight_step", text(p.spotlight_step)},
+                                            {"canvas_width", text(p.canvas_width)},
+                                            {"canvas_height", text(p.canvas_height)},
+                                            {"desk_lift", text(p.desk_lift)}});
+    return object({{"version", text(state.version)},
+                   {"preferences", preferences},
+                   {"never_share", text(never_share)},
+                   {"colors", text(state.colors)},
+                   {"scenes", scene_list}});
 }
 
 std::optional<SavedState> decode(std::string_view text) {

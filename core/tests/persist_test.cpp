@@ -1,0 +1,221 @@
+#include "zoriva/core/persist.hpp"
+
+#include <gtest/gtest.h>
+
+#include "desk_fixture.hpp"
+#include "zoriva/core/core.hpp"
+#include "zoriva/core/stage.hpp"
+
+namespace zoriva::core {
+namespace {
+
+using testing::desk;
+using testing::display;
+using testing::three_wide;
+
+constexpr const char* empty_core_document =
+    R"({"version":1,"preferences":{"layout":"spotlight","follow":"actions","lens":{"kind":"auto"},)"
+    R"("spotlight_step":2,"canvas_width":1920,"canvas_height":1080,"desk_lift":true},)"
+    R"("never_share":[],"colors":{},"scenes":[]})";
+
+std::string with_preference(const std::string& field) {
+    return R"({"version":1,"preferences":{)" + field + "}}";
+}
+
+std::string with_scene(const std::string& scene) {
+    return R"({"version":1,"scenes":[)" + scene + "]}";
+}
+
+const std::string valid_scene_fields =
+    R"("slot":1,"layout":"split","lens":{"kind":"off"},"spotlight_step":1,"shared":["A"])";
+
+TEST(Persist, EmptyCoreWritesTheExactDocument) {
+    EXPECT_EQ(Core().save_state(), empty_core_document);
+}
+
+TEST(Persist, WrittenFormSortsSetsAndScenesAndRoundTrips) {
+    persist::SavedState state;
+    state.preferences.lens = {Lens::Mode::Zoom, 2.0};
+    state.never_share = {"b", "a", "b"};
+    state.colors = {{"z", 3}, {"\"q\"", 1}};
+    state.scenes = {
+        {{"B", "C"}, 2, Layout::Desk, {}, 3, std::nullopt, {"C", "B"}},
+        {{"A", "B"}, 9, Layout::Solo, {Lens::Mode::Zoom, 1.5}, 0, "A", {"A"}},
+        {{"A", "B"}, 1, Layout::Split, {Lens::Mode::Window, 1.0}, 2, "B", {}},
+    };
+    const std::string text = persist::encode(state);
+    EXPECT_EQ(text,
+              R"({"version":1,"preferences":{"layout":"spotlight","follow":"actions",)"
+              R"("lens":{"kind":"zoom","factor":2.0},"spotlight_step":2,"canvas_width":1920,)"
+              R"("canvas_height":1080,"desk_lift":true},"never_share":["a","b"],)"
+              R"("colors":{"\"q\"":1,"z":3},"scenes":[)"
+              R"({"displays":["A","B"],"slot":1,"layout":"split","lens":{"kind":"window"},"spotlight_step":2,"spotlight":"B","shared":[]},)"
+              R"({"displays":["A","B"],"slot":9,"layout":"solo","lens":{"kind":"zoom","factor":1.5},"spotlight_step":0,"spotlight":"A","shared":["A"]},)"
+              R"({"displays":["B","C"],"slot":2,"layout":"desk","lens":{"kind":"auto"},"spotlight_step":3,"spotlight":null,"shared":["B","C"]}]})");
+    const auto back = persist::decode(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(persist::encode(*back), text);
+    EXPECT_EQ(back->preferences.lens, (Lens{Lens::Mode::Zoom, 2.0}));
+}
+
+TEST(Persist, DocumentsThatAreValid) {
+    const std::string cases[] = {
+        empty_core_document,
+        R"({"version":1})",
+        "{\"version\":1}\n \t\r",
+        R"({"version":1,"unknown":[1,{"deep":true}],"preferences":{"other":0}})",
+        R"({"version":1,"version":1})",
+        with_preference(R"("canvas_width":64,"canvas_height":16384)"),
+        with_preference(R"("lens":{"kind":"zoom","factor":8})"),
+        with_preference(R"("lens":{"kind":"zoom","factor":1e0})"),
+        with_preference(R"("spotlight_step":3)"),
+        with_scene(R"({"displays":["A","B"],)" + valid_scene_fields + "}"),
+        with_scene(R"({"displays":["A"],"spotlight":null,)" + valid_scene_fields + "}"),
+        R"({"version":1,"never_share":["A","A","B"]})",
+    };
+    for (const std::string& text : cases) {
+        EXPECT_TRUE(persist::decode(text).has_value()) << text;
+    }
+}
+
+TEST(Persist, DocumentsThatAreNotValid) {
+    std::string deep(100000, '[');
+    deep += std::string(100000, ']');
+    const std::string cases[] = {
+        "",
+        "not json",
+        "[]",
+        R"({"version":1}x)",
+        R"({"version":1}{})",
+        R"({"version":2})",
+        R"({"version":1.0})",
+        R"({"version":-1})",
+        R"({"version":"1"})",
+        R"({"version":4294967297})",
+        R"({"version":18446744073709551616})",
+        R"({"preferences":{}})",
+        R"({"version":1,"version":2})",
+        R"({"version":1,"preferences":[]})",
+        R"({"version":1,"scenes":{}})",
+        R"({"version":1,"scenes":[1]})",
+        with_preference(R"("canvas_width":63)"),
+        with_preference(R"("canvas_height":16385)"),
+        with_preference(R"("spotlight_step":4)"),
+        with_preference(R"("spotlight_step":-1)"),
+        with_preference(R"("spotlight_step":4294967296)"),
+        with_preference(R"("lens":{"kind":"zoom","factor":8.5})"),
+        with_preference(R"("lens":{"kind":"zoom","factor":0.5})"),
+        with_preference(R"("lens":{"kind":"zoom"})"),
+        with_preference(R"("lens":{"kind":"fisheye"})"),
+        with_preference(R"("lens":"auto")"),
+        with_preference(R"("layout":"grid")"),
+        with_preference(R"("follow":"eyes")"),
+        with_preference(R"("desk_lift":1)"),
+        R"({"version":1,"never_share":"A"})",
+        R"({"version":1,"never_share":[1]})",
+        R"({"version":1,"colors":{"A":-1}})",
+        R"({"version":1,"colors":{"A":1.5}})",
+        R"({"version":1,"colors":[]})",
+        with_scene(R"({"displays":["B","A"],)" + valid_scene_fields + "}"),
+        with_scene(R"({"displays":["A","A"],)" + valid_scene_fields + "}"),
+        with_scene(R"({"displays":[],)" + valid_scene_fields + "}"),
+        with_scene(R"({"displays":["A"],"slot":0,"layout":"split","lens":{"kind":"off"},"spotlight_step":1,"shared":[]})"),
+        with_scene(R"({"displays":["A"],"slot":1,"layout":"split","lens":{"kind":"off"},"spotlight_step":1})"),
+        with_scene(R"({"displays":["A"],"spotlight":7,)" + valid_scene_fields + "}"),
+        "{\"version\":1,\"never_share\":[\"\xff\"]}",
+        deep,
+    };
+    for (const std::string& text : cases) {
+        EXPECT_FALSE(persist::decode(text).has_value()) << text.substr(0, 120);
+    }
+}
+
+TEST(Persist, CountLimitsAreEnforced) {
+    persist::SavedState state;
+    for (int i = 0; i < 257; ++i) state.never_share.push_back("id" + std::to_string(i));
+    EXPECT_FALSE(persist::decode(persist::encode(state)).has_value());
+    state.never_share.pop_back();
+    EXPECT_TRUE(persist::decode(persist::encode(state)).has_value());
+}
+
+TEST(Persist, AHugeStringIsReadWithoutHarm) {
+    const std::string huge = R"({"version":1,"never_share":[")" + std::string(50'000'000, 'x') + R"("]})";
+    const auto state = persist::decode(huge);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->never_share.front().size(), 50'000'000u);
+}
+
+class LoadState : public ::testing::Test {
+protected:
+    Core core;
+
+    void SetUp() override {
+        core.dispatch(command::SetTopology{three_wide()}, 0);
+        core.drain_events();
+    }
+};
+
+TEST_F(LoadState, InvalidDocumentChangesNothing) {
+    core.dispatch(command::SetLayout{Layout::Desk}, 1);
+    const Snapshot before = core.snapshot();
+    const std::string saved = core.save_state();
+    EXPECT_FALSE(core.load_state(R"({"version":1,"preferences":{"layout":"split","canvas_width":1}})"));
+    EXPECT_EQ(core.snapshot(), before);
+    EXPECT_EQ(core.save_state(), saved);
+    EXPECT_TRUE(core.drain_events().empty());
+}
+
+TEST_F(LoadState, MinimalDocumentResetsPreferencesAndScenesButKeepsMarks) {
+    core.dispatch(command::SetLayout{Layout::Desk}, 1);
+    core.dispatch(command::SetNeverShare{"C", true}, 1);
+    core.dispatch(command::SaveScene{3}, 1);
+    ASSERT_NE(core.save_state().find(R"("slot":3)"), std::string::npos);
+
+    ASSERT_TRUE(core.load_state(R"({"version":1})"));
+    const std::string saved = core.save_state();
+    EXPECT_EQ(core.snapshot().layout, Layout::Spotlight);
+    EXPECT_NE(saved.find(R"("never_share":["C"])"), std::string::npos);
+    EXPECT_NE(saved.find(R"("colors":{"A":0,"B":1,"C":2})"), std::string::npos);
+    EXPECT_NE(saved.find(R"("scenes":[])"), std::string::npos);
+}
+
+TEST_F(LoadState, NeverShareMarksAreOnlyEverAdded) {
+    core.dispatch(command::SetNeverShare{"X", true}, 1);
+    ASSERT_TRUE(core.load_state(R"({"version":1,"never_share":["B"]})"));
+    const std::string saved = core.save_state();
+    EXPECT_NE(saved.find(R"("never_share":["B","X"])"), std::string::npos) << saved;
+}
+
+TEST_F(LoadState, MarkingTheSpotlitDisplayUnsharesItAndMovesTheSpotlight) {
+    ASSERT_EQ(core.snapshot().spotlight, "A");
+    ASSERT_TRUE(core.load_state(R"({"version":1,"never_share":["A"]})"));
+    const Snapshot snapshot = core.snapshot();
+    EXPECT_EQ(snapshot.spotlight, "B");
+    EXPECT_FALSE(snapshot.displays[0].shared);
+    EXPECT_TRUE(snapshot.displays[0].never_share);
+    const auto events = core.drain_events();
+    EXPECT_NE(std::find(events.begin(), events.end(), Event{event::SpotlightMoved{"B", false}}), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), Event{event::SnapshotChanged{}}), events.end());
+}
+
+TEST_F(LoadState, SavedColoursRecolourConnectedDisplays) {
+    ASSERT_TRUE(core.load_state(R"({"version":1,"colors":{"B":3}})"));
+    EXPECT_EQ(core.snapshot().displays[1].color_index, 3u);
+    EXPECT_EQ(core.snapshot().displays[0].color_index, 0u);
+}
+
+TEST_F(LoadState, WhatIsSavedLoadsBackUnchanged) {
+    core.dispatch(command::SetLens{{Lens::Mode::Zoom, 2.0}}, 1);
+    core.dispatch(command::SetShared{"C", false}, 1);
+    core.dispatch(command::SaveScene{4}, 1);
+    core.dispatch(command::SetFollow{Follow::Cursor}, 1);
+    const std::string saved = core.save_state();
+
+    Core other;
+    ASSERT_TRUE(other.load_state(saved));
+    EXPECT_EQ(other.save_state(), saved);
+    EXPECT_EQ(other.snapshot().lens, (Lens{Lens::Mode::Zoom, 2.0}));
+}
+
+}  // namespace
+}  // namespace zoriva::core
