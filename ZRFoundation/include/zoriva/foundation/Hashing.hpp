@@ -1,0 +1,15 @@
+// Hash combination for the value types that are hashable.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace zoriva {
+
+// Mixes the hash of `value` into `seed` (the boost recipe, widened to 64 bits).
+template <typename T>
+void hashCombine(std::size_t& seed, const T& value) {
+    seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+}  // namespace zoriva

@@ -1,0 +1,57 @@
+// A Scheduler on virtual time for tests: nothing runs until the test calls
+// `advance` or `runPending`, and then every task falls due in time order (ties
+// in the order they were first scheduled) with `now` reading its due time, so
+// a one-second debounce is tested in microseconds. Tasks scheduled while
+// advancing run in the same call when they fall due within it.
+//
+// Time is kept in whole nanoseconds, so advancing by 0.149 and then 0.001
+// reaches a deadline 0.15 away exactly; delays are capped at 10^9 seconds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "zoriva/foundation/Scheduler.hpp"
+
+namespace zoriva {
+
+class ManualScheduler final : public Scheduler {
+public:
+    explicit ManualScheduler(double start = 0);
+
+    void post(Task task) override;
+    TimerID after(double delay, Task task) override;
+    TimerID repeat(double interval, Task task) override;
+    void cancel(TimerID timer) override;
+    double now() const override;
+
+    // Moves time forward by `seconds` (negative or NaN: not at all), running
+    // whatever falls due on the way.
+    void advance(double seconds);
+    // Runs what is due now, posted tasks included, without moving time.
+    void runPending() { advance(0); }
+    // Tasks waiting to run: posted, delayed and repeating.
+    std::size_t pendingCount() const;
+
+private:
+    using Nanoseconds = std::int64_t;
+
+    struct Entry {
+        Nanoseconds due = 0;
+        std::uint64_t sequence = 0;  // orders ties; also the timer's id
+        Nanoseconds interval = 0;    // above 0 for repeating tasks
+        Task task;
+    };
+
+    std::uint64_t schedule(Nanoseconds due, Nanoseconds interval, Task task);
+    bool popDue(Nanoseconds until, Entry& entry);
+
+    mutable std::mutex m_mutex;  // guards every member below; posts come from any thread
+    Nanoseconds m_now;
+    std::uint64_t m_nextSequence = 1;
+    std::vector<Entry> m_entries;
+};
+
+}  // namespace zoriva

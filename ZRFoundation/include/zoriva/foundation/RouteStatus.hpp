@@ -1,0 +1,23 @@
+// The state of one output as the interface shows it; `kind` is its identity.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "zoriva/foundation/SinkKind.hpp"
+
+namespace zoriva {
+
+struct RouteStatus {
+    SinkKind kind = SinkKind::stageWindow;
+    bool isAvailable = false;
+    bool isRunning = false;
+    std::optional<std::string> detail{};  // a short explanation for the presenter
+
+    bool operator==(const RouteStatus&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RouteStatus& route);
+
+}  // namespace zoriva

@@ -1,0 +1,94 @@
+#include "zoriva/foundation/ManualScheduler.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace zoriva {
+
+namespace {
+
+constexpr double nanosecondsPerSecond = 1e9;
+constexpr double longestDelay = 1e9;  // seconds
+
+// Negative and NaN durations count as 0.
+std::int64_t nanoseconds(double seconds) {
+    if (!(seconds > 0)) return 0;
+    return std::llround(std::min(seconds, longestDelay) * nanosecondsPerSecond);
+}
+
+}  // namespace
+
+ManualScheduler::ManualScheduler(double start) : m_now(nanoseconds(start)) {}
+
+void ManualScheduler::post(Task task) {
+    const std::lock_guard lock(m_mutex);
+    schedule(m_now, 0, std::move(task));
+}
+
+Scheduler::TimerID ManualScheduler::after(double delay, Task task) {
+    const std::lock_guard lock(m_mutex);
+    return {schedule(m_now + nanoseconds(delay), 0, std::move(task))};
+}
+
+Scheduler::TimerID ManualScheduler::repeat(double interval, Task task) {
+    const std::lock_guard lock(m_mutex);
+    const Nanoseconds period = std::max(nanoseconds(interval), nanoseconds(minimumInterval));
+    return {schedule(m_now + period, period, std::move(task))};
+}
+
+void ManualScheduler::cancel(TimerID timer) {
+    const std::lock_guard lock(m_mutex);
+    std::erase_if(m_entries, [&](const Entry& entry) { return entry.sequence == timer.value; });
+}
+
+double ManualScheduler::now() const {
+    const std::lock_guard lock(m_mutex);
+    return double(m_now) / nanosecondsPerSecond;
+}
+
+void ManualScheduler::advance(double seconds) {
+    Nanoseconds until = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        until = m_now + nanoseconds(seconds);
+    }
+    Entry entry;
+    while (popDue(until, entry)) entry.task();
+    const std::lock_guard lock(m_mutex);
+    m_now = until;
+}
+
+std::size_t ManualScheduler::pendingCount() const {
+    const std::lock_guard lock(m_mutex);
+    return m_entries.size();
+}
+
+std::uint64_t ManualScheduler::schedule(Nanoseconds due, Nanoseconds interval, Task task) {
+    const std::uint64_t sequence = m_nextSequence++;
+    m_entries.push_back({due, sequence, interval, std::move(task)});
+    return sequence;
+}
+
+// Takes the earliest entry due by `until`, moving time to it. A repeating
+// entry stays scheduled for its next turn under the same id, holding a copy
+// of its task, so cancelling it from inside the task stops it.
+bool ManualScheduler::popDue(Nanoseconds until, Entry& entry) {
+    const std::lock_guard lock(m_mutex);
+    const auto earliest = std::min_element(
+        m_entries.begin(), m_entries.end(), [](const Entry& left, const Entry& right) {
+            return std::pair(left.due, left.sequence) < std::pair(right.due, right.sequence);
+        });
+    if (earliest == m_entries.end() || earliest->due > until) return false;
+    m_now = earliest->due;
+    if (earliest->interval > 0) {
+        entry = *earliest;
+        earliest->due += earliest->interval;
+    } else {
+        entry = std::move(*earliest);
+        m_entries.erase(earliest);
+    }
+    return true;
+}
+
+}  // namespace zoriva

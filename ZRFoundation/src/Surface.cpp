@@ -1,0 +1,36 @@
+#include "zoriva/foundation/Surface.hpp"
+
+#include <algorithm>
+
+namespace zoriva {
+
+namespace {
+
+Surface::ID nextSurfaceID() {
+    static std::atomic<Surface::ID> last{0};
+    Surface::ID id = ++last;
+    // After wrapping around, 0 stays reserved for "no surface".
+    while (id == 0) id = ++last;
+    return id;
+}
+
+}  // namespace
+
+Surface::Surface(std::int64_t width, std::int64_t height, PixelFormat pixelFormat)
+    : m_id(nextSurfaceID()),
+      m_width(std::max<std::int64_t>(width, 0)),
+      m_height(std::max<std::int64_t>(height, 0)),
+      m_pixelFormat(pixelFormat) {}
+
+void Surface::decrementUseCount() {
+    std::int64_t count = m_useCount.load();
+    while (count > 0 && !m_useCount.compare_exchange_weak(count, count - 1)) {
+    }
+}
+
+std::ostream& operator<<(std::ostream& out, const Surface& surface) {
+    return out << "Surface#" << surface.id() << "(" << surface.width() << "x" << surface.height()
+               << ", in use " << surface.useCount() << ")";
+}
+
+}  // namespace zoriva

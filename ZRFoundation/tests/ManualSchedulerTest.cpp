@@ -1,0 +1,114 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zoriva/foundation/ManualScheduler.hpp"
+
+namespace zoriva {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Records "name@time" for every task that runs.
+class ManualSchedulerTest : public ::testing::Test {
+protected:
+    Scheduler::Task note(std::string name) {
+        return [this, name] { runs.push_back(name + "@" + std::to_string(scheduler.now()).substr(0, 5)); };
+    }
+
+    ManualScheduler scheduler{10};
+    std::vector<std::string> runs;
+};
+
+TEST_F(ManualSchedulerTest, DelayedTaskRunsOnlyOnceItsTimeHasCome) {
+    scheduler.after(0.15, note("reconcile"));
+    scheduler.advance(0.149);
+    EXPECT_THAT(runs, IsEmpty());
+    scheduler.advance(0.001);
+    EXPECT_THAT(runs, ElementsAre("reconcile@10.15"));
+    scheduler.advance(5);
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_DOUBLE_EQ(scheduler.now(), 15.15);
+}
+
+TEST_F(ManualSchedulerTest, TasksRunInTimeOrderThenSchedulingOrder) {
+    scheduler.after(2, note("late"));
+    scheduler.after(1, note("first"));
+    scheduler.after(1, note("second"));
+    scheduler.post(note("posted"));
+    scheduler.advance(3);
+    EXPECT_THAT(runs, ElementsAre("posted@10.00", "first@11.00", "second@11.00", "late@12.00"));
+}
+
+TEST_F(ManualSchedulerTest, RepeatingTaskRunsEveryIntervalUntilCancelled) {
+    const auto timer = scheduler.repeat(1, note("tick"));
+    scheduler.advance(3.5);
+    EXPECT_THAT(runs, ElementsAre("tick@11.00", "tick@12.00", "tick@13.00"));
+    scheduler.cancel(timer);
+    scheduler.advance(10);
+    EXPECT_EQ(runs.size(), 3u);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(ManualSchedulerTest, CancelStopsAPendingTaskAndIgnoresUnknownOnes) {
+    const auto save = scheduler.after(1, note("save"));
+    scheduler.after(1, note("other"));
+    scheduler.cancel(save);
+    scheduler.cancel(save);
+    scheduler.cancel(Scheduler::TimerID{999});
+    scheduler.advance(2);
+    EXPECT_THAT(runs, ElementsAre("other@11.00"));
+}
+
+TEST_F(ManualSchedulerTest, RepeatingTaskCanCancelItself) {
+    Scheduler::TimerID timer;
+    int count = 0;
+    timer = scheduler.repeat(1, [&] {
+        if (++count == 2) scheduler.cancel(timer);
+    });
+    scheduler.advance(10);
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(ManualSchedulerTest, TasksScheduledWhileAdvancingRunWhenTheyFallDueInTheWindow) {
+    scheduler.after(1, [&] {
+        runs.push_back("outer");
+        scheduler.after(1, note("inner"));
+        scheduler.after(5, note("beyond"));
+        scheduler.post(note("posted"));
+    });
+    scheduler.advance(3);
+    EXPECT_THAT(runs, ElementsAre("outer", "posted@11.00", "inner@12.00"));
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+}
+
+TEST_F(ManualSchedulerTest, UnusableDelaysAndIntervalsDoNotStallTime) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    scheduler.after(-3, note("negative"));
+    scheduler.after(nan, note("nan"));
+    scheduler.runPending();
+    EXPECT_THAT(runs, ElementsAre("negative@10.00", "nan@10.00"));
+
+    int ticks = 0;
+    scheduler.repeat(0, [&] { ++ticks; });
+    scheduler.advance(0.01);
+    EXPECT_EQ(ticks, 10);
+    scheduler.advance(-1);
+    EXPECT_DOUBLE_EQ(scheduler.now(), 10.01);
+}
+
+TEST_F(ManualSchedulerTest, PostsFromOtherThreadsRunOnTheNextTurn) {
+    std::thread worker([&] { scheduler.post(note("from worker")); });
+    worker.join();
+    EXPECT_THAT(runs, IsEmpty());
+    scheduler.runPending();
+    EXPECT_THAT(runs, ElementsAre("from worker@10.00"));
+}
+
+}  // namespace
+}  // namespace zoriva
