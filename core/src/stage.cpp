@@ -43,6 +43,10 @@ std::optional<Stage::Due> Stage::next_due() const {
             due = Due{at, true};
         }
     }
+    const std::optional<double> deadline = director.next_due(director_context());
+    if (deadline && (!due || *deadline < due->at)) {
+        due = Due{*deadline, false};
+    }
     return due;
 }
 
@@ -56,7 +60,11 @@ void Stage::advance_to(double t) {
             break;
         }
         clock = std::max(due->at, *clock);
-        retire_placeholders();
+        if (due->placeholder) {
+            retire_placeholders();
+        } else {
+            poll_director();
+        }
     }
     clock = std::max(t, *clock);
 }
@@ -77,7 +85,13 @@ void Stage::publish() {
         published = std::move(next);
         raise(event::SnapshotChanged{});
     }
-    std::vector<CaptureNeed> needs = compose_needs();
+    std::vector<CaptureNeed> needs;
+    if (air == Air::Hold && frozen) {
+        filter_held_picture();
+        needs = frozen->needs;
+    } else {
+        needs = capture_needs_at(clock.value_or(0));
+    }
     if (needs != published_needs) {
         published_needs = std::move(needs);
         raise(event::CaptureNeedsChanged{});
@@ -100,10 +114,16 @@ RenderPlan Stage::tick(double now) {
 
     RenderPlan plan;
     plan.air = air;
-    plan.canvas_width = canvas_width;
-    plan.canvas_height = canvas_height;
-    plan.tiles = compose(t);
-    plan.animating = (air == Air::Slate || air == Air::Live) && next_due().has_value();
+    if (air == Air::Hold && frozen) {
+        plan.canvas_width = frozen->canvas_width;
+        plan.canvas_height = frozen->canvas_height;
+        plan.tiles = frozen->tiles;
+    } else {
+        plan.canvas_width = canvas_width;
+        plan.canvas_height = canvas_height;
+        plan.tiles = compose(t);
+        plan.animating = is_animating(t);
+    }
 
     const bool same = last_plan && last_plan->tiles == plan.tiles &&
                       last_plan->canvas_width == plan.canvas_width &&

@@ -13,15 +13,6 @@ namespace zoriva::core::topology {
 
 namespace {
 
-// IEEE-754 totalOrder: -NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN.
-std::strong_ordering total_order(double a, double b) {
-    auto key = [](double value) {
-        const auto bits = std::bit_cast<std::int64_t>(value);
-        return bits < 0 ? bits ^ INT64_MAX : bits;
-    };
-    return key(a) <=> key(b);
-}
-
 bool within(double value) {
     return std::abs(value) <= max_coordinate;
 }
@@ -31,6 +22,22 @@ bool contains_origin(const Rect& frame) {
 }
 
 }  // namespace
+
+std::strong_ordering total_order(double a, double b) {
+    // Negative patterns count down from the sign bit; flipping them orders them.
+    auto key = [](double value) {
+        const auto bits = std::bit_cast<std::int64_t>(value);
+        return bits < 0 ? bits ^ INT64_MAX : bits;
+    };
+    return key(a) <=> key(b);
+}
+
+bool desk_order(const Rect& a_frame, std::string_view a_id, const Rect& b_frame,
+                std::string_view b_id) {
+    if (const auto x = total_order(a_frame.x, b_frame.x); x != 0) return x < 0;
+    if (const auto y = total_order(a_frame.y, b_frame.y); y != 0) return y < 0;
+    return a_id < b_id;
+}
 
 bool is_usable(const Display& display) {
     const Rect& f = display.frame;
@@ -80,9 +87,7 @@ std::vector<Display> sanitize(std::vector<Display> displays) {
                                [](const Display& a, const Display& b) { return a.id == b.id; }),
                    displays.end());
     std::sort(displays.begin(), displays.end(), [](const Display& a, const Display& b) {
-        if (const auto x = total_order(a.frame.x, b.frame.x); x != 0) return x < 0;
-        if (const auto y = total_order(a.frame.y, b.frame.y); y != 0) return y < 0;
-        return a.id < b.id;
+        return desk_order(a.frame, a.id, b.frame, b.id);
     });
     if (displays.size() > max_screens) {
         displays.resize(max_screens);

@@ -11,7 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "zoriva/core/animator.hpp"
 #include "zoriva/core/api.hpp"
+#include "zoriva/core/arrange.hpp"
+#include "zoriva/core/director.hpp"
 #include "zoriva/core/persist.hpp"
 #include "zoriva/core/shared.hpp"
 #include "zoriva/core/target.hpp"
@@ -95,6 +98,7 @@ struct FrontWindowRecord {
 struct Frozen {
     std::vector<Tile> tiles;
     std::vector<CaptureNeed> needs;
+    std::vector<animation::Actor> actors;  // stilled at their pose when Hold began
     std::optional<std::string> spotlight;
     std::uint32_t canvas_width = 0;
     std::uint32_t canvas_height = 0;
@@ -148,7 +152,7 @@ public:
 private:
     struct Due {
         double at = 0;
-        bool placeholder = false;
+        bool placeholder = false;  // else a director deadline
     };
 
     void apply(const Command& command);
@@ -213,9 +217,20 @@ private:
     std::optional<Due> next_due() const;
     void retire_placeholders();
     std::uint32_t assign_color(const std::set<std::uint32_t>& in_use);
-    Snapshot compose_snapshot() const;
-    std::vector<CaptureNeed> compose_needs() const;
+    std::vector<arrange::Part> parts() const;
+    arrange::Input arrangement_input() const;
     std::vector<Tile> compose(double t) const;
+    std::optional<std::pair<TileKind, Rect>> kind_now(const animation::Actor& actor) const;
+    Tile tile(const animation::Actor& actor, TileKind kind, const Rect& desk,
+              const animation::Pose& pose, double t) const;
+    std::vector<CaptureNeed> capture_needs_at(double t) const;
+    std::vector<DisplayState> describe() const;
+    std::optional<Suggestion> suggest() const;
+    Snapshot compose_snapshot() const;
+    void filter_held_picture();
+    bool is_animating(double t) const;
+    director::DirectorContext director_context() const;
+    void poll_director();
     const Screen* screen(std::string_view display) const;
 
     // Clock and published state.
@@ -250,6 +265,11 @@ private:
     std::optional<FrontWindowRecord> front_window;
     std::optional<Frozen> frozen;
     Shared<Scenes> scenes;
+
+    // The picture's machinery.
+    arrange::Arrangement arrangement;
+    animation::Animator animator;
+    director::Director director;
 };
 
 }  // namespace zoriva::core

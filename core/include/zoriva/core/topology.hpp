@@ -2,6 +2,7 @@
 #pragma once
 
 #include <compare>
+#include <string_view>
 #include <vector>
 
 #include "zoriva/core/api.hpp"
@@ -19,6 +20,13 @@ bool is_usable(const Display& display);
 // The display with a safe scale: positive finite values clamped to 0.25...16,
 // anything else 1.0.
 Display tidy(Display display);
+
+// IEEE-754 total order: -NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN.
+std::strong_ordering total_order(double a, double b);
+
+// Desk order: left edge, then top edge (both in total order), then id bytewise.
+bool desk_order(const Rect& a_frame, std::string_view a_id, const Rect& b_frame,
+                std::string_view b_id);
 
 // A total order on displays (frame, scale, name, main first, built-in first);
 // NaN and signed zeros order consistently.
