@@ -1,3 +1,5 @@
+#include "zoriva/core/animation.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,8 +8,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "zoriva/core/animation.hpp"
 
 namespace zoriva::core::animation {
 namespace {
@@ -53,7 +53,9 @@ struct SettleCase {
     double fade_seconds;  // 0 to 1 fade settling within 0.002
 };
 
-void PrintTo(const SettleCase& c, std::ostream* out) { *out << c.reason; }
+void PrintTo(const SettleCase& c, std::ostream* out) {
+    *out << c.reason;
+}
 
 class SettleTimes : public testing::TestWithParam<SettleCase> {};
 
@@ -73,8 +75,8 @@ TEST_P(SettleTimes, MoveAndFadeSettleWhenExpected) {
     const SettleCase c = GetParam();
     Animator animator;
     animator.retarget({target("A", {0, 0, 400, 200})}, Motion::Cut, 0);
-    animator.retarget({target("A", {1000, 0, 400, 200}), target("B", {0, 300, 400, 200})},
-                      c.reason, 10);
+    animator.retarget({target("A", {1000, 0, 400, 200}), target("B", {0, 300, 400, 200})}, c.reason,
+                      10);
 
     const Actor& moving = find(animator, "A");
     EXPECT_NEAR(settle_time(moving, 10), c.move_seconds, step + 0.0001);
@@ -158,7 +160,8 @@ TEST(Spring, AbsorbsValuesThatAreNotFinite) {
 }
 
 TEST(Animator, IdenticalTargetsDisturbNothing) {
-    const std::vector<Target> first = {target("A", {0, 0, 400, 200}), target("B", {500, 0, 400, 200})};
+    const std::vector<Target> first = {target("A", {0, 0, 400, 200}),
+                                       target("B", {500, 0, 400, 200})};
     const std::vector<Target> second = {target("A", {600, 100, 800, 400}),
                                         target("A", {100, 0, 200, 100}, true),
                                         target("B", {0, 0, 300, 150})};
@@ -182,7 +185,8 @@ TEST(Animator, CutJumpsToTargetsAndDropsTheRest) {
                       Motion::Move, 1);  // A moving, C leaving
     ASSERT_EQ(animator.actors().size(), 3u);
 
-    const std::vector<Target> targets = {target("B", {0, 0, 100, 50}), target("A", {10, 10, 100, 50}),
+    const std::vector<Target> targets = {target("B", {0, 0, 100, 50}),
+                                         target("A", {10, 10, 100, 50}),
                                          target("D", {200, 0, 100, 50})};
     animator.retarget(targets, Motion::Cut, 1.1);
 
@@ -198,8 +202,8 @@ TEST(Animator, CutJumpsToTargetsAndDropsTheRest) {
 
 TEST(Animator, TileWithoutTargetFadesWhereItStandsAndRevivesFromItsOpacity) {
     Animator animator;
-    animator.retarget({target("A", {0, 0, 400, 200}), target("B", {500, 0, 400, 200})},
-                      Motion::Cut, 0);
+    animator.retarget({target("A", {0, 0, 400, 200}), target("B", {500, 0, 400, 200})}, Motion::Cut,
+                      0);
     animator.retarget({target("A", {0, 0, 400, 200}), target("B", {900, 0, 400, 200})},
                       Motion::Move, 1);
     const Rect stop = find(animator, "B").dst.value(1.1);
@@ -227,8 +231,8 @@ TEST(Animator, TileWithoutTargetFadesWhereItStandsAndRevivesFromItsOpacity) {
 
 TEST(Animator, FinishedFadeOutStopsCountingAndIsDroppedAtNextRetarget) {
     Animator animator;
-    animator.retarget({target("A", {0, 0, 400, 200}), target("B", {500, 0, 400, 200})},
-                      Motion::Cut, 0);
+    animator.retarget({target("A", {0, 0, 400, 200}), target("B", {500, 0, 400, 200})}, Motion::Cut,
+                      0);
     animator.retarget({target("A", {0, 0, 400, 200})}, Motion::Change, 1);
     EXPECT_TRUE(animator.is_animating(1.5));
     EXPECT_FALSE(animator.is_animating(2));
@@ -317,7 +321,8 @@ TEST(Actor, ShrinkingTileHoldsItsCaptureDensityUntilItLands) {
     EXPECT_DOUBLE_EQ(shrinking.capture_density(3), 0.3);
 
     animator.retarget({target("A", {0, 0, 800, 400})}, Motion::Move, 3);
-    EXPECT_DOUBLE_EQ(find(animator, "A").capture_density(3), 0.8) << "growing asks for more at once";
+    EXPECT_DOUBLE_EQ(find(animator, "A").capture_density(3), 0.8)
+        << "growing asks for more at once";
 
     animator.retarget({}, Motion::Change, 3.2);
     const Actor& leaving = animator.actors()[0];

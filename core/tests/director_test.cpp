@@ -1,3 +1,5 @@
+#include "zoriva/core/director.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,8 +7,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "zoriva/core/director.hpp"
 
 namespace zoriva::core::director {
 namespace {
@@ -141,8 +141,8 @@ TEST_F(DirectorTest, WindowMovesAtTheNextPollSubjectToCooldown) {
 }
 
 TEST(DirectorWindow, WindowOnTheSpotlightOrUnknownDropsTheCandidate) {
-    for (const std::optional<std::string>& dropping : {std::optional<std::string>("A"),
-                                                      std::optional<std::string>()}) {
+    for (const std::optional<std::string>& dropping :
+         {std::optional<std::string>("A"), std::optional<std::string>()}) {
         Rig rig;
         rig.context.follow = Follow::Window;
         rig.context.mouse_down = true;
@@ -166,7 +166,7 @@ TEST_F(DirectorTest, CursorNeedsSlowTravelAndDwell) {
 TEST_F(DirectorTest, CursorMovesOnceTheRestOfTheDwellHasPassedSinceItsLastMove) {
     context.follow = Follow::Cursor;
     cursor(100, "A", 0, 0);
-    glide("B", 110, 110.5, 100);  // 0.5 s and 50 points of slow motion
+    glide("B", 110, 110.5, 100);    // 0.5 s and 50 points of slow motion
     cursor(110.6, "B", 5000, 100);  // a fling: 0.7 s of dwell still to go from here
     run_until(120);
     EXPECT_EQ(moves, (std::vector<Move>{{111.3, "B"}}));
@@ -214,7 +214,9 @@ struct Gate {
     void (*apply)(Rig&);
 };
 
-void PrintTo(const Gate& gate, std::ostream* out) { *out << gate.name; }
+void PrintTo(const Gate& gate, std::ostream* out) {
+    *out << gate.name;
+}
 
 class DirectorGates : public testing::TestWithParam<Gate> {};
 
@@ -275,7 +277,8 @@ TEST_F(DirectorTest, CooldownsAfterAMoveAndAfterABounce) {
     click(104, "B");  // C -> B reverses B -> C: a bounce, then 8 s of cool-down
     click(107, "A");  // B -> A breaks the pattern
     run_until(130);
-    EXPECT_EQ(moves, (std::vector<Move>{{100.25, "B"}, {103.25, "C"}, {106.25, "B"}, {114.25, "A"}}));
+    EXPECT_EQ(moves,
+              (std::vector<Move>{{100.25, "B"}, {103.25, "C"}, {106.25, "B"}, {114.25, "A"}}));
 }
 
 TEST_F(DirectorTest, BouncingBackAndForthSuggestsSplit) {
@@ -302,7 +305,10 @@ TEST(Director, BounceCountingAcrossMoves) {
     const std::vector<std::vector<Step>> histories = {
         {{"A", "B", 0, false}, {"B", "A", 4, false}, {"A", "B", 13, true}},
         {{"A", "B", 0, false}, {"B", "A", 10, false}, {"A", "B", 19, false}},
-        {{"A", "B", 0, false}, {"B", "A", 4, false}, {"A", "B", 13, true}, {"B", "A", 20, true},
+        {{"A", "B", 0, false},
+         {"B", "A", 4, false},
+         {"A", "B", 13, true},
+         {"B", "A", 20, true},
          {"A", "C", 25, false}},
         {{std::nullopt, "B", 0, false}, {"B", "A", 4, false}, {"A", "B", 13, false}},
     };
@@ -310,7 +316,8 @@ TEST(Director, BounceCountingAcrossMoves) {
         Director director;
         for (const Step& step : history) {
             director.moved(step.from, step.to, step.at);
-            ASSERT_EQ(director.suggestion().has_value(), step.suggests) << step.to << "@" << step.at;
+            ASSERT_EQ(director.suggestion().has_value(), step.suggests)
+                << step.to << "@" << step.at;
         }
     }
 }
@@ -366,8 +373,8 @@ TEST(Director, ManualOverrideKeepsCooldownAndTypingGuard) {
     DirectorContext live{"A", {"A", "B"}, 10, Follow::Actions, true, false, false};
     Director director;
     director.observe_activity(live, "A", ActivityKind::Key);  // guard until 11.5
-    director.moved("A", "B", 9);                               // cool-down until 12
-    director.manual_override(-15);                             // hold-off over by 5
+    director.moved("A", "B", 9);                              // cool-down until 12
+    director.manual_override(-15);                            // hold-off over by 5
     director.observe_activity(live, "B", ActivityKind::Click);
     expect_due(director.next_due(live), 12);
 }
