@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace zoriva::core::animation {
@@ -13,9 +14,19 @@ double displacement(const Spring& spring, double now) {
     return (spring.a + spring.b * tau) * std::exp(-spring.omega * tau);
 }
 
-bool moving(const Spring& spring, double now) {
+// A spring at one instant, from a single exponential.
+struct Sample {
+    double value = 0;
+    bool moving = false;
+};
+
+Sample sample(const Spring& spring, double now) {
+    const double d = displacement(spring, now);
     // A NaN displacement fails the comparison and so counts as settled.
-    return std::abs(displacement(spring, now)) > spring.epsilon;
+    if (!(std::abs(d) > spring.epsilon)) {
+        return Sample{spring.target, false};
+    }
+    return Sample{now <= spring.t0 ? spring.start : spring.target + d, true};
 }
 
 // The part of velocity `v` that points toward a target `distance` away
@@ -49,7 +60,9 @@ void steer(SpringRect& rect, const Rect& to, double response, double epsilon_x, 
     steer(rect.h, to.h, response, epsilon_y, now);
 }
 
-double finite_or_zero(double value) { return std::isfinite(value) ? value : 0.0; }
+double finite_or_zero(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
 
 Spring fade_in(double response, double now) {
     const double omega = angular_frequency(response);
@@ -109,7 +122,9 @@ void start_leaving(Actor& actor, double response, double now) {
 
 }  // namespace
 
-Spring Spring::at_rest(double value) { return Spring{value, value, 0, 0, 0, 0, 0}; }
+Spring Spring::at_rest(double value) {
+    return Spring{value, value, 0, 0, 0, 0, 0};
+}
 
 void Spring::aim(double new_target, double response, double settle_epsilon, double now) {
     if (!std::isfinite(new_target)) {
@@ -127,21 +142,20 @@ void Spring::aim(double new_target, double response, double settle_epsilon, doub
 }
 
 double Spring::value(double now) const {
-    if (!moving(*this, now)) {
-        return target;
-    }
-    return now <= t0 ? start : target + displacement(*this, now);
+    return sample(*this, now).value;
 }
 
 double Spring::velocity(double now) const {
-    if (!moving(*this, now)) {
+    if (settled(now)) {
         return 0;
     }
     const double tau = std::max(now - t0, 0.0);
     return std::exp(-omega * tau) * (b - omega * (a + b * tau));
 }
 
-bool Spring::settled(double now) const { return !moving(*this, now); }
+bool Spring::settled(double now) const {
+    return !sample(*this, now).moving;
+}
 
 SpringRect SpringRect::at_rest(const Rect& rect) {
     return SpringRect{Spring::at_rest(rect.x), Spring::at_rest(rect.y), Spring::at_rest(rect.w),
@@ -152,7 +166,9 @@ Rect SpringRect::value(double now) const {
     return Rect{x.value(now), y.value(now), w.value(now), h.value(now)};
 }
 
-Rect SpringRect::target() const { return Rect{x.target, y.target, w.target, h.target}; }
+Rect SpringRect::target() const {
+    return Rect{x.target, y.target, w.target, h.target};
+}
 
 bool SpringRect::is_settled(double now) const {
     return x.settled(now) && y.settled(now) && w.settled(now) && h.settled(now);
@@ -160,16 +176,23 @@ bool SpringRect::is_settled(double now) const {
 
 double response(Motion reason) {
     switch (reason) {
-        case Motion::Cut: return 0.0;
-        case Motion::Move: return 0.45;
-        case Motion::Change: return 0.55;
-        case Motion::Enter: return 0.35;
-        case Motion::Reframe: return 0.45;
+        case Motion::Cut:
+            return 0.0;
+        case Motion::Move:
+            return 0.45;
+        case Motion::Change:
+            return 0.55;
+        case Motion::Enter:
+            return 0.35;
+        case Motion::Reframe:
+            return 0.45;
     }
     return 0.0;
 }
 
-bool animates(Motion reason) { return reason != Motion::Cut; }
+bool animates(Motion reason) {
+    return reason != Motion::Cut;
+}
 
 double angular_frequency(double response) {
     const double floor = 0.001;
@@ -208,8 +231,15 @@ Actor Actor::enter(const Target& target, bool fade, double response, double now)
 }
 
 Pose Actor::pose(double now) const {
-    return Pose{dst.value(now), src.value(now), opacity.value(now), shadow.value(now),
-                is_settled(now)};
+    const Sample springs[] = {sample(dst.x, now), sample(dst.y, now), sample(dst.w, now),
+                              sample(dst.h, now), sample(src.x, now), sample(src.y, now),
+                              sample(src.w, now), sample(src.h, now), sample(opacity, now),
+                              sample(shadow, now)};
+    const bool settled = std::none_of(std::begin(springs), std::end(springs),
+                                      [](const Sample& spring) { return spring.moving; });
+    return Pose{Rect{springs[0].value, springs[1].value, springs[2].value, springs[3].value},
+                Rect{springs[4].value, springs[5].value, springs[6].value, springs[7].value},
+                springs[8].value, springs[9].value, settled};
 }
 
 bool Actor::is_settled(double now) const {
@@ -217,7 +247,9 @@ bool Actor::is_settled(double now) const {
            shadow.settled(now);
 }
 
-bool Actor::faded_out(double now) const { return leaving && opacity.settled(now); }
+bool Actor::faded_out(double now) const {
+    return leaving && opacity.settled(now);
+}
 
 std::uint8_t Actor::depth(double now) const {
     if (lifted && !leaving) {
@@ -240,30 +272,38 @@ void Animator::retarget(const std::vector<Target>& targets, Motion reason, doubl
     const bool animated = animates(reason);
     const double seconds = response(reason);
     std::vector<Actor> old = std::move(actor_list);
+    // Matched actors are marked rather than erased, which keeps matching linear per target.
+    std::vector<bool> matched(old.size(), false);
     std::vector<Actor> placed;
     placed.reserve(targets.size());
 
     for (const Target& target : targets) {
-        const auto match = std::find_if(old.begin(), old.end(), [&](const Actor& actor) {
-            return actor.display == target.display && actor.ghost == target.ghost;
-        });
-        if (match == old.end()) {
+        std::size_t i = 0;
+        while (i < old.size() &&
+               (matched[i] || old[i].display != target.display || old[i].ghost != target.ghost)) {
+            ++i;
+        }
+        if (i == old.size()) {
             placed.push_back(Actor::enter(target, animated, seconds, now));
             continue;
         }
-        Actor actor = std::move(*match);
-        old.erase(match);
+        matched[i] = true;
         if (!animated) {
             placed.push_back(Actor::enter(target, false, seconds, now));
             continue;
         }
+        Actor actor = std::move(old[i]);
         follow_target(actor, target, seconds, now);
         placed.push_back(std::move(actor));
     }
 
     actor_list.clear();
     if (animated) {
-        for (Actor& actor : old) {
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            Actor& actor = old[i];
+            if (matched[i]) {
+                continue;
+            }
             if (!actor.leaving) {
                 start_leaving(actor, seconds, now);
             }
@@ -313,9 +353,9 @@ std::vector<Actor> Animator::stilled(double now) const {
 }
 
 std::ostream& operator<<(std::ostream& out, const Spring& spring) {
-    return out << "Spring(" << spring.start << " -> " << spring.target << " a " << spring.a
-               << " b " << spring.b << " omega " << spring.omega << " t0 " << spring.t0
-               << " eps " << spring.epsilon << ")";
+    return out << "Spring(" << spring.start << " -> " << spring.target << " a " << spring.a << " b "
+               << spring.b << " omega " << spring.omega << " t0 " << spring.t0 << " eps "
+               << spring.epsilon << ")";
 }
 
 std::ostream& operator<<(std::ostream& out, const SpringRect& rect) {

@@ -161,9 +161,8 @@ std::optional<std::string> Director::poll_candidate(const DirectorContext& conte
 // once it has spent dwell_time in slow motion there or the rest of that time
 // has passed since its latest sample, and never inside a cool-down or guard.
 std::optional<double> Director::dwell_due(const DirectorContext& context) const {
-    if (!dwell || is_spotlight(context, dwell->display) ||
-        !is_eligible(context, dwell->display) || dwell->slow_distance < travel_needed ||
-        context.mouse_down) {
+    if (!dwell || is_spotlight(context, dwell->display) || !is_eligible(context, dwell->display) ||
+        dwell->slow_distance < travel_needed || context.mouse_down) {
         return std::nullopt;
     }
     const double rest = std::max(dwell_time - dwell->slow_time, 0.0);
@@ -214,7 +213,9 @@ void Director::manual_override(double now) {
     bounces = 0;
 }
 
-void Director::stand_down() { *this = Director{}; }
+void Director::stand_down() {
+    *this = Director{};
+}
 
 void Director::forget_evidence() {
     candidate.reset();
@@ -242,7 +243,9 @@ void Director::display_became_eligible(std::string_view display) {
     }
 }
 
-void Director::clear_suggestion() { bounce_pair.reset(); }
+void Director::clear_suggestion() {
+    bounce_pair.reset();
+}
 
 std::ostream& operator<<(std::ostream& out, const DirectorContext& context) {
     out << "DirectorContext(t " << context.now << " spotlight "

@@ -16,7 +16,7 @@ struct DirectorContext {
     std::vector<std::string> eligible;
     double now = 0;  // the Stage's clock, seconds (0 while it has none)
     Follow follow = Follow::Actions;
-    bool live = false;  // the air state is Live
+    bool live = false;    // the air state is Live
     bool locked = false;  // the spotlight is locked against the director
     bool mouse_down = false;
 
