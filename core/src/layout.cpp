@@ -24,7 +24,9 @@ Size fitted(double aspect, double width, double height) {
     return {width, width / a};
 }
 
-double main_size(const Size& size, bool vertical) { return vertical ? size.h : size.w; }
+double main_size(const Size& size, bool vertical) {
+    return vertical ? size.h : size.w;
+}
 
 }  // namespace
 
@@ -158,8 +160,8 @@ std::vector<Rect> insets(const std::vector<double>& aspects, const LayoutMetrics
         rects.push_back({0, 0, size.w, size.h});
     }
     const double edge = metrics.margin + metrics.inset_margin;
-    const double gaps = aspects.empty() ? 0.0
-                                        : metrics.inset_gap * (static_cast<double>(aspects.size()) - 1);
+    const double gaps =
+        aspects.empty() ? 0.0 : metrics.inset_gap * (static_cast<double>(aspects.size()) - 1);
     const double room = width - 2 * edge - gaps;
     const double scale = widths > 0 && widths > room ? std::max(room / widths, 0.0) : 1.0;
     double cursor = width - edge;

@@ -82,11 +82,18 @@ TEST(ArrangeSpotlight, DrawsTheSpotlightAsLargeAsTheMarginsAllowBesideTheRail) {
     ASSERT_TRUE(a.spotlight_box);
     EXPECT_NEAR(a.spotlight_box->w, 1481.6, EXACT);
     EXPECT_NEAR(a.spotlight_box->h, 1032, EXACT);
-    expect_targets(a, {
-        {"A", true, TileRole::Context, TileKind::Ghost, {1521.6, 309.7, 374.4, 234}, unit_rect},
-        {"B", false, TileRole::Context, TileKind::Live, {1521.6, 559.7, 374.4, 210.6}, unit_rect},
-        {"A", false, TileRole::Spotlight, TileKind::Live, {24, 77, 1481.6, 926}, unit_rect},
-    });
+    expect_targets(
+        a,
+        {
+            {"A", true, TileRole::Context, TileKind::Ghost, {1521.6, 309.7, 374.4, 234}, unit_rect},
+            {"B",
+             false,
+             TileRole::Context,
+             TileKind::Live,
+             {1521.6, 559.7, 374.4, 210.6},
+             unit_rect},
+            {"A", false, TileRole::Spotlight, TileKind::Live, {24, 77, 1481.6, 926}, unit_rect},
+        });
     const Target& spot = a.targets.back();
     EXPECT_EQ(spot.name, "Display A");
     EXPECT_EQ(spot.number, 1u);
@@ -156,7 +163,8 @@ TEST(Arrange, EveryTargetCarriesItsPartsKind) {
 }
 
 TEST(Arrange, NothingIsArrangedWithoutASpotlightAmongTheParts) {
-    for (const std::optional<std::string>& spotlight : {std::optional<std::string>{}, std::optional<std::string>{"Z"}}) {
+    for (const std::optional<std::string>& spotlight :
+         {std::optional<std::string>{}, std::optional<std::string>{"Z"}}) {
         Input in = input({LARGE, BESIDE_LARGE}, Layout::Spotlight);
         in.tracker = arrange(in).tracker;
         ASSERT_TRUE(in.tracker.engaged);
@@ -170,11 +178,16 @@ TEST(Arrange, NothingIsArrangedWithoutASpotlightAmongTheParts) {
 }
 
 TEST(Arrange, OneDisplayIsDrawnAloneWhateverTheLayout) {
-    for (const Layout layout : {Layout::Desk, Layout::Spotlight, Layout::Split, Layout::Inset, Layout::Solo}) {
+    for (const Layout layout :
+         {Layout::Desk, Layout::Spotlight, Layout::Split, Layout::Inset, Layout::Solo}) {
         const Arrangement a = arrange(input({MONITOR}, layout));
         EXPECT_EQ(a.layout, Layout::Solo) << layout;
-        expect_targets(a, {{"B", false, TileRole::Spotlight, TileKind::Live,
-                            {24 + (1872 - 1032 * 16.0 / 9) / 2, 24, 1032 * 16.0 / 9, 1032}, unit_rect}});
+        expect_targets(a, {{"B",
+                            false,
+                            TileRole::Spotlight,
+                            TileKind::Live,
+                            {24 + (1872 - 1032 * 16.0 / 9) / 2, 24, 1032 * 16.0 / 9, 1032},
+                            unit_rect}});
     }
 }
 
@@ -186,11 +199,16 @@ TEST(ArrangeSplit, OnlyTheSpotlitDisplayIsCropped) {
     EXPECT_NEAR(a.spotlight_box->h, 522, EXACT);
     // The reach (1237.33 x 696 points) keeps 16:9, so the row is unchanged.
     const double x = 928 / 0.75;
-    expect_targets(a, {
-        {"A", false, TileRole::Primary, TileKind::Live, {24, 279, 928, 522},
-         {(2560 - x) / 2 / 2560, 372.0 / 1440, x / 2560, 696.0 / 1440}},
-        {"B", false, TileRole::Primary, TileKind::Live, {968, 279, 928, 522}, unit_rect},
-    });
+    expect_targets(
+        a, {
+               {"A",
+                false,
+                TileRole::Primary,
+                TileKind::Live,
+                {24, 279, 928, 522},
+                {(2560 - x) / 2 / 2560, 372.0 / 1440, x / 2560, 696.0 / 1440}},
+               {"B", false, TileRole::Primary, TileKind::Live, {968, 279, 928, 522}, unit_rect},
+           });
 }
 
 TEST(ArrangeInset, PutsTheSpotlightUnderTheInsets) {
@@ -202,13 +220,25 @@ TEST(ArrangeInset, PutsTheSpotlightUnderTheInsets) {
     // The insets: 16:10 fills its 364.8-wide cell, the portrait one its 280.8-high cell.
     const double portrait_w = 280.8 * 1080 / 1920;
     expect_targets(a, {
-        {"B", false, TileRole::Spotlight, TileKind::Live,
-         {14.222222222222172, 8, 1891.5555555555557, 1064}, unit_rect},
-        {"A", false, TileRole::Context, TileKind::Live,
-         {1888 - portrait_w - 12 - 364.8, 1048 - 228, 364.8, 228}, unit_rect},
-        {"C", false, TileRole::Context, TileKind::Live,
-         {1888 - portrait_w, 1048 - 280.8, portrait_w, 280.8}, unit_rect},
-    });
+                          {"B",
+                           false,
+                           TileRole::Spotlight,
+                           TileKind::Live,
+                           {14.222222222222172, 8, 1891.5555555555557, 1064},
+                           unit_rect},
+                          {"A",
+                           false,
+                           TileRole::Context,
+                           TileKind::Live,
+                           {1888 - portrait_w - 12 - 364.8, 1048 - 228, 364.8, 228},
+                           unit_rect},
+                          {"C",
+                           false,
+                           TileRole::Context,
+                           TileKind::Live,
+                           {1888 - portrait_w, 1048 - 280.8, portrait_w, 280.8},
+                           unit_rect},
+                      });
 }
 
 TEST(ArrangeDesk, WithoutLiftStaysTrueToTheDeskAndDropsTheLens) {
@@ -221,10 +251,12 @@ TEST(ArrangeDesk, WithoutLiftStaysTrueToTheDeskAndDropsTheLens) {
     EXPECT_EQ(a.layout, Layout::Desk);
     EXPECT_EQ(a.spotlight_box, std::nullopt);
     EXPECT_EQ(a.tracker, lens::Tracker{});
-    expect_targets(a, {
-        {"A", false, TileRole::Primary, TileKind::Live, {28, 280.75, 928, 518.5}, unit_rect},
-        {"B", false, TileRole::Primary, TileKind::Live, {964, 280.75, 928, 518.5}, unit_rect},
-    });
+    expect_targets(
+        a,
+        {
+            {"A", false, TileRole::Primary, TileKind::Live, {28, 280.75, 928, 518.5}, unit_rect},
+            {"B", false, TileRole::Primary, TileKind::Live, {964, 280.75, 928, 518.5}, unit_rect},
+        });
 
     // A blank spotlight is not lifted either.
     Input blank = in;
@@ -249,8 +281,11 @@ TEST(ArrangeDesk, LiftBringsTheSpotlightForwardWithContextAround) {
     const Rect shaped_to_content{24, 131.4, 1452.8, 817.2};
     const Case cases[] = {
         {"Off fits the content", part("A", {0, 0, 1920, 1080}, 1), OFF, shaped_to_content, false},
-        {"Zoom fits the crop", part("A", {0, 0, 1920, 1080}, 1), {Lens::Mode::Zoom, 2},
-         shaped_to_content, true},
+        {"Zoom fits the crop",
+         part("A", {0, 0, 1920, 1080}, 1),
+         {Lens::Mode::Zoom, 2},
+         shaped_to_content,
+         true},
         {"Auto uses the whole box", part("A", {0, 0, 2560, 1440}, 1), AUTO, reserved, true},
     };
     for (const Case& c : cases) {
@@ -275,7 +310,8 @@ TEST(ArrangeDesk, LiftBringsTheSpotlightForwardWithContextAround) {
         EXPECT_EQ(lifted.shadow_alpha, 0.6);
         EXPECT_THAT(lifted.dst, RectNear(c.lifted_dst, EXACT));
         if (c.lens.mode == Lens::Mode::Auto) {
-            EXPECT_NEAR(lifted.src.w * 2560 / (lifted.src.h * 1440), reserved.w / reserved.h, EXACT);
+            EXPECT_NEAR(lifted.src.w * 2560 / (lifted.src.h * 1440), reserved.w / reserved.h,
+                        EXACT);
         }
     }
 }
@@ -300,17 +336,23 @@ TEST(ArrangeDesk, ContextTilesFollowPartOrderUnderTheLiftedTile) {
 }
 
 TEST(Arrange, DegenerateInputNeverYieldsNaNRectangles) {
-    const std::vector<Rect> frames{{NaN, NaN, NaN, NaN}, {INF, -INF, INF, INF}, {0, 0, 0, 0},
-                                   {10, 10, -100, -50}, {0, 0, 1920, 1080}};
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>> canvases{{1920, 1080}, {0, 0}, {64, 16384}};
+    const std::vector<Rect> frames{{NaN, NaN, NaN, NaN},
+                                   {INF, -INF, INF, INF},
+                                   {0, 0, 0, 0},
+                                   {10, 10, -100, -50},
+                                   {0, 0, 1920, 1080}};
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> canvases{
+        {1920, 1080}, {0, 0}, {64, 16384}};
     const std::vector<Lens> lenses{OFF, AUTO, {Lens::Mode::Window, 1}, {Lens::Mode::Zoom, 3}};
     for (const Rect& spotlit : frames) {
         for (const Rect& other : frames) {
             for (const auto& [width, height] : canvases) {
-                for (const Layout layout : {Layout::Desk, Layout::Spotlight, Layout::Split, Layout::Inset, Layout::Solo}) {
+                for (const Layout layout : {Layout::Desk, Layout::Spotlight, Layout::Split,
+                                            Layout::Inset, Layout::Solo}) {
                     for (const Lens& lens : lenses) {
-                        Input in = input({part("A", spotlit, 1), part("B", other, 2), part("C", other, 3)},
-                                         layout, lens);
+                        Input in =
+                            input({part("A", spotlit, 1), part("B", other, 2), part("C", other, 3)},
+                                  layout, lens);
                         in.canvas_width = width;
                         in.canvas_height = height;
                         in.cursor = Cursor{"A", {NaN, INF}};

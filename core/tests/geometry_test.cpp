@@ -23,9 +23,9 @@ TEST(RectIntersection, OverlapOrNone) {
     const Case cases[] = {
         {{0, 0, 10, 10}, {5, 5, 10, 10}, Rect{5, 5, 5, 5}},
         {{0, 0, 10, 10}, {2, 3, 4, 5}, Rect{2, 3, 4, 5}},
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, std::nullopt},   // touching edges share no area
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, std::nullopt},  // touching edges share no area
         {{0, 0, 10, 10}, {20, 20, 5, 5}, std::nullopt},
-        {{0, 0, 10, 10}, {0, 10, 10, 0}, std::nullopt},  // no height
+        {{0, 0, 10, 10}, {0, 10, 10, 0}, std::nullopt},      // no height
         {{NaN, 0, 10, 10}, {2, 2, 4, 4}, Rect{2, 2, 4, 4}},  // a NaN operand yields to the other
         {{0, 0, INF, 10}, {0, 0, 5, 5}, Rect{0, 0, 5, 5}},
         {{-INF, 0, 10, 10}, {INF, 0, 5, 5}, std::nullopt},
@@ -48,14 +48,10 @@ TEST(RectNormalizedIn, MeasuresAgainstTheOuterOrGivesTheUnitRect) {
     };
     const Rect inner{60, 45, 50, 25};
     const Case cases[] = {
-        {{10, 20, 100, 50}, {0.5, 0.5, 0.5, 0.5}},
-        {{10, 20, 0, 50}, geometry::unit_rect},
-        {{10, 20, -100, 50}, geometry::unit_rect},
-        {{10, 20, 100, 0}, geometry::unit_rect},
-        {{NaN, 20, 100, 50}, geometry::unit_rect},
-        {{10, INF, 100, 50}, geometry::unit_rect},
-        {{10, 20, INF, 50}, geometry::unit_rect},
-        {{10, 20, 100, NaN}, geometry::unit_rect},
+        {{10, 20, 100, 50}, {0.5, 0.5, 0.5, 0.5}}, {{10, 20, 0, 50}, geometry::unit_rect},
+        {{10, 20, -100, 50}, geometry::unit_rect}, {{10, 20, 100, 0}, geometry::unit_rect},
+        {{NaN, 20, 100, 50}, geometry::unit_rect}, {{10, INF, 100, 50}, geometry::unit_rect},
+        {{10, 20, INF, 50}, geometry::unit_rect},  {{10, 20, 100, NaN}, geometry::unit_rect},
     };
     for (const Case& c : cases) {
         EXPECT_THAT(inner.normalized_in(c.outer), RectNear(c.expected, EXACT)) << c.outer;
@@ -115,8 +111,8 @@ TEST(GeometryCover, CentresTheLargestCropOfTheTargetAspect) {
         {{0, 0, -1, 1}, 16.0 / 9, 1, {0, 0, -1, 1}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.src << " " << c.display_aspect << " -> "
-                                          << c.target_aspect);
+        SCOPED_TRACE(::testing::Message()
+                     << c.src << " " << c.display_aspect << " -> " << c.target_aspect);
         EXPECT_THAT(geometry::cover(c.src, c.display_aspect, c.target_aspect),
                     RectNear(c.expected, EXACT));
     }

@@ -88,10 +88,14 @@ TEST(Pack, PacksTilesTightlyAndCentresTheRun) {
         {{1, 2}, {0, 0, 500, 100}, false, {{90, 0, 100, 100}, {210, 0, 200, 100}}},
         {{WIDE}, {0, 0, 500, 1000}, true, {{0, 359.375, 500, 281.25}}},
         // Degenerate aspects are square.
-        {{NaN, -1, 0}, {0, 0, 340, 100}, false,
+        {{NaN, -1, 0},
+         {0, 0, 340, 100},
+         false,
          {{0, 0, 100, 100}, {120, 0, 100, 100}, {240, 0, 100, 100}}},
         // The rail's two tiles: cells 508 high, tiles 210.6 high, run 437.2.
-        {{WIDE, WIDE}, {1521.6, 24, 374.4, 1032}, true,
+        {{WIDE, WIDE},
+         {1521.6, 24, 374.4, 1032},
+         true,
          {{1521.6, 321.4, 374.4, 210.6}, {1521.6, 548, 374.4, 210.6}}},
     };
     for (const Case& c : cases) {
@@ -114,7 +118,7 @@ TEST(Split, PutsFourOrMoreDisplaysOnTwoRowsWithTheLargerHalfOnTop) {
         std::size_t displays;
         std::vector<std::size_t> rows;
     };
-    const Case cases[] = {{1, {1}}, {2, {2}}, {3, {3}}, {4, {2, 2}},
+    const Case cases[] = {{1, {1}},    {2, {2}},    {3, {3}},   {4, {2, 2}},
                           {5, {3, 2}}, {7, {4, 3}}, {8, {4, 4}}};
     for (const Case& c : cases) {
         const std::vector<Rect> rects = split(std::vector<double>(c.displays, WIDE), FULL_HD);
@@ -140,11 +144,10 @@ TEST(Split, FillsTheWidthAtEqualHeightAndShrinksAllRowsByOneFactor) {
     // Two rows of two would be 2 x 522 + 16 high: both shrink to 508.
     const double width = 508 * WIDE;
     const double x = 24 + (1872 - (2 * width + 16)) / 2;
-    expect_rects(split({WIDE, WIDE, WIDE, WIDE}, FULL_HD),
-                 {{x, 24, width, 508},
-                  {x + width + 16, 24, width, 508},
-                  {x, 548, width, 508},
-                  {x + width + 16, 548, width, 508}});
+    expect_rects(split({WIDE, WIDE, WIDE, WIDE}, FULL_HD), {{x, 24, width, 508},
+                                                            {x + width + 16, 24, width, 508},
+                                                            {x, 548, width, 508},
+                                                            {x + width + 16, 548, width, 508}});
     // 3 + 2: rows of 345 and 522 fit, and the block is centred.
     const std::vector<Rect> five = split(std::vector<double>(5, WIDE), FULL_HD);
     EXPECT_NEAR(five[0].y, 98.5, EXACT);
@@ -162,7 +165,8 @@ TEST(Insets, SitOnOneBottomLineEndingInTheCorner) {
     // 1280 x 720: cells of 243.2 x 187.2, 21.33 from the bottom-right edges.
     const LayoutMetrics hd = LayoutMetrics::from_canvas(1280, 720);
     const double edge = 64.0 / 3;
-    expect_rects(insets({243.2 / 187.2}, hd), {{1280 - edge - 243.2, 720 - edge - 187.2, 243.2, 187.2}});
+    expect_rects(insets({243.2 / 187.2}, hd),
+                 {{1280 - edge - 243.2, 720 - edge - 187.2, 243.2, 187.2}});
     // Input order runs left to right; the last inset is in the corner.
     expect_rects(insets({1, WIDE}, FULL_HD), {{1888 - 364.8 - 12 - 280.8, 767.2, 280.8, 280.8},
                                               {1888 - 364.8, 842.8, 364.8, 205.2}});
@@ -176,8 +180,8 @@ TEST(Insets, ShrinkUniformlyWhenTheyOverflowTheWidth) {
     const double w = 299.3333333333333;
     const double h = 168.37499999999997;
     for (std::size_t i = 0; i < rects.size(); ++i) {
-        EXPECT_THAT(rects[i], RectNear((Rect{32 + static_cast<double>(i) * (w + 12), 1048 - h, w, h}),
-                                       EXACT))
+        EXPECT_THAT(rects[i],
+                    RectNear((Rect{32 + static_cast<double>(i) * (w + 12), 1048 - h, w, h}), EXACT))
             << "inset " << i;
     }
 }
@@ -236,7 +240,8 @@ TEST(Split, ASliverOfAnAspectStaysFinite) {
 }
 
 TEST(Layouts, DegenerateAspectsGiveFiniteRectangles) {
-    const std::vector<double> aspects{NaN, INF, -INF, 0, -1, std::numeric_limits<double>::denorm_min()};
+    const std::vector<double> aspects{NaN, INF, -INF,
+                                      0,   -1,  std::numeric_limits<double>::denorm_min()};
     const LayoutMetrics empty = LayoutMetrics::from_canvas(0, 0);
     for (const LayoutMetrics& m : {FULL_HD, empty}) {
         SCOPED_TRACE(m);

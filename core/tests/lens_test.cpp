@@ -28,7 +28,9 @@ LensInput input(Lens lens, const Rect& frame = UHD_POINTS, Size box = SPOTLIGHT_
     return {std::nullopt, std::nullopt, lens, "A", frame, box, false};
 }
 
-Lens zoom(double factor) { return {Lens::Mode::Zoom, factor}; }
+Lens zoom(double factor) {
+    return {Lens::Mode::Zoom, factor};
+}
 const Lens AUTO{Lens::Mode::Auto, 1};
 const Lens WINDOW{Lens::Mode::Window, 1};
 const Lens OFF{Lens::Mode::Off, 1};
@@ -58,7 +60,8 @@ TEST(LensAuto, EngagesBelowTheFloorAndReleasesOnlyAboveTheReleaseDensity) {
     const Rect display{0, 0, 1000, 1000};
     Tracker tracker;
     for (const Step& step : steps) {
-        const Rect crop = tracker.frame(input(AUTO, display, {step.density * 1000, step.density * 1000}));
+        const Rect crop =
+            tracker.frame(input(AUTO, display, {step.density * 1000, step.density * 1000}));
         EXPECT_EQ(tracker.engaged, step.engaged) << "density " << step.density;
         if (!step.engaged) {
             EXPECT_EQ(crop, display) << "density " << step.density;
@@ -95,10 +98,10 @@ TEST(LensWindow, FramesTheWindowWithAtLeastTheSmallestRegion) {
         Rect expected;
     };
     const Case cases[] = {
-        {{1000, 500, 100, 80}, {950, 440, 200, 200}},  // centred on the window
-        {{0, 0, 100, 80}, {0, 0, 200, 200}},           // clamped inside the display
+        {{1000, 500, 100, 80}, {950, 440, 200, 200}},     // centred on the window
+        {{0, 0, 100, 80}, {0, 0, 200, 200}},              // clamped inside the display
         {{1800, 1000, 200, 200}, {1720, 880, 200, 200}},  // only its part on the display counts
-        {{-50, -50, 300, 300}, {0, 0, 262, 262}},      // padded only inside the display
+        {{-50, -50, 300, 300}, {0, 0, 262, 262}},         // padded only inside the display
     };
     for (const Case& c : cases) {
         Tracker tracker;
@@ -109,9 +112,9 @@ TEST(LensWindow, FramesTheWindowWithAtLeastTheSmallestRegion) {
 }
 
 TEST(LensWindow, ShowsTheWholeDisplayWithoutAUsableWindow) {
-    const std::vector<std::optional<Rect>> windows{
-        std::nullopt, Rect{3000, 0, 100, 100}, Rect{NaN, 0, 100, 100}, Rect{0, 0, INF, 100},
-        Rect{0, 0, 0, 100}};
+    const std::vector<std::optional<Rect>> windows{std::nullopt, Rect{3000, 0, 100, 100},
+                                                   Rect{NaN, 0, 100, 100}, Rect{0, 0, INF, 100},
+                                                   Rect{0, 0, 0, 100}};
     for (const auto& window : windows) {
         Tracker tracker;
         LensInput in = input(WINDOW, FULL_HD);
@@ -141,8 +144,8 @@ TEST(LensZoom, CropsByTheClampedFactorAroundTheCursor) {
         double factor;
         Size expected;
     };
-    const Case cases[] = {{4, {480, 270}},   {12, {240, 135}}, {8, {240, 135}},
-                          {1.5, {1280, 720}}, {1, {1920, 1080}}, {0.5, {1920, 1080}},
+    const Case cases[] = {{4, {480, 270}},     {12, {240, 135}},   {8, {240, 135}},
+                          {1.5, {1280, 720}},  {1, {1920, 1080}},  {0.5, {1920, 1080}},
                           {NaN, {1920, 1080}}, {INF, {1920, 1080}}};
     for (const Case& c : cases) {
         Tracker tracker;
@@ -162,10 +165,10 @@ TEST(LensZoom, TheCropMovesOnlyWhenTheCursorLeavesItsInnerSixtyPercent) {
         Rect expected;
     };
     const std::vector<Step> steps{
-        {{960, 540}, {720, 405, 480, 270}},    // first crop centred on the cursor
-        {{1000, 560}, {720, 405, 480, 270}},   // inside the inner 60 %: no move
-        {{1150, 540}, {766, 405, 480, 270}},   // dragged just enough: the cursor sits at 80 %
-        {{700, 380}, {604, 326, 480, 270}},    // and back at 20 %
+        {{960, 540}, {720, 405, 480, 270}},     // first crop centred on the cursor
+        {{1000, 560}, {720, 405, 480, 270}},    // inside the inner 60 %: no move
+        {{1150, 540}, {766, 405, 480, 270}},    // dragged just enough: the cursor sits at 80 %
+        {{700, 380}, {604, 326, 480, 270}},     // and back at 20 %
         {{1920, 1080}, {1440, 810, 480, 270}},  // stops at the display's edge
         {{5000, -5000}, {1440, 0, 480, 270}},   // a cursor off the display counts at its edge
     };

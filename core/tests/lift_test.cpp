@@ -28,10 +28,14 @@ TEST(LiftSide, FollowsTheLargerRelativeOffsetAndCallsADiagonalHorizontal) {
     };
     const Rect s{0, 0, 100, 100};
     const Case cases[] = {
-        {{100, 0, 100, 100}, Side::Right},   {{-100, 0, 100, 100}, Side::Left},
-        {{0, -100, 100, 100}, Side::Above},  {{0, 100, 100, 100}, Side::Below},
-        {{100, 100, 100, 100}, Side::Right}, {{-100, -100, 100, 100}, Side::Left},
-        {{-100, 100, 100, 100}, Side::Left}, {{0, 0, 100, 100}, Side::Right},
+        {{100, 0, 100, 100}, Side::Right},
+        {{-100, 0, 100, 100}, Side::Left},
+        {{0, -100, 100, 100}, Side::Above},
+        {{0, 100, 100, 100}, Side::Below},
+        {{100, 100, 100, 100}, Side::Right},
+        {{-100, -100, 100, 100}, Side::Left},
+        {{-100, 100, 100, 100}, Side::Left},
+        {{0, 0, 100, 100}, Side::Right},
         // Offsets count relative to the mean size: 300 wide beside 100 high.
         {{150, 130, 300, 100}, Side::Below},
     };
@@ -81,8 +85,8 @@ TEST(LiftContext, StraddlesTheBoxEdgeAndKeepsTheDeskOffset) {
 }
 
 TEST(LiftContext, ClampsAFarNeighbourInsideTheMargins) {
-    const std::vector<Placed> placed = context(
-        RIGHT_ONLY_BOX, SPOTLIT, {{1, {20000, 3000, 1920, 1080}, Side::Right}}, FULL_HD);
+    const std::vector<Placed> placed =
+        context(RIGHT_ONLY_BOX, SPOTLIT, {{1, {20000, 3000, 1920, 1080}, Side::Right}}, FULL_HD);
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_NEAR(placed[0].rect.y + placed[0].rect.h, 1056, EXACT);
 }
@@ -90,10 +94,10 @@ TEST(LiftContext, ClampsAFarNeighbourInsideTheMargins) {
 TEST(LiftContext, PushesOverlappingTilesExactlyAGapApartInsideTheMargins) {
     // Two displays stacked on the right; the lower one is pushed up from the bottom margin
     // and pushes the upper one up in turn.
-    const std::vector<Placed> placed =
-        context(RIGHT_ONLY_BOX, SPOTLIT,
-                {{2, {1920, 1080, 1920, 1080}, Side::Right}, {1, {1920, 0, 1920, 1080}, Side::Right}},
-                FULL_HD);
+    const std::vector<Placed> placed = context(
+        RIGHT_ONLY_BOX, SPOTLIT,
+        {{2, {1920, 1080, 1920, 1080}, Side::Right}, {1, {1920, 0, 1920, 1080}, Side::Right}},
+        FULL_HD);
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[0].index, 1u);  // sorted by desk y
     EXPECT_EQ(placed[1].index, 2u);
@@ -108,8 +112,8 @@ TEST(LiftContext, PushesOverlappingTilesExactlyAGapApartInsideTheMargins) {
 TEST(LiftContext, ListsSidesInOrderAndEachStripAlongItsLength) {
     const Rect all_sides_box{443.2, 266.8, 1033.6, 546.4};
     const std::vector<Neighbour> neighbours{
-        {1, {0, 1080, 1920, 1080}, Side::Below},   {2, {1920, 0, 1920, 1080}, Side::Right},
-        {3, {-1920, 500, 1920, 1080}, Side::Left}, {4, {-1920, -500, 1920, 1080}, Side::Left},
+        {1, {0, 1080, 1920, 1080}, Side::Below},    {2, {1920, 0, 1920, 1080}, Side::Right},
+        {3, {-1920, 500, 1920, 1080}, Side::Left},  {4, {-1920, -500, 1920, 1080}, Side::Left},
         {5, {500, -1080, 1920, 1080}, Side::Above}, {6, {-1500, -1080, 1920, 1080}, Side::Above},
     };
     const std::vector<Placed> placed = context(all_sides_box, SPOTLIT, neighbours, FULL_HD);
@@ -123,8 +127,8 @@ TEST(LiftContext, ListsSidesInOrderAndEachStripAlongItsLength) {
 
 TEST(LiftContext, DegenerateFramesGiveFiniteRectangles) {
     const std::vector<Neighbour> neighbours{
-        {1, {NaN, NaN, NaN, NaN}, Side::Left},  {2, {INF, 0, INF, 1080}, Side::Right},
-        {3, {0, -INF, 0, 0}, Side::Above},      {4, {0, 1080, -5, 1080}, Side::Below},
+        {1, {NaN, NaN, NaN, NaN}, Side::Left},   {2, {INF, 0, INF, 1080}, Side::Right},
+        {3, {0, -INF, 0, 0}, Side::Above},       {4, {0, 1080, -5, 1080}, Side::Below},
         {5, {0, 1080, 1920, 1080}, Side::Below},
     };
     for (const Rect& lifted : {RIGHT_ONLY_BOX, Rect{NaN, NaN, NaN, NaN}}) {
@@ -146,8 +150,8 @@ TEST(LiftLabelCorner, KeepsTheChipAwayFromTheLiftedBox) {
     };
     const Rect lifted{100, 100, 200, 100};  // centre x 200
     const Case cases[] = {
-        {Side::Left, 50, LabelCorner::TopLeft},     {Side::Right, 350, LabelCorner::TopRight},
-        {Side::Above, 250, LabelCorner::TopLeft},   {Side::Below, 250, LabelCorner::BottomRight},
+        {Side::Left, 50, LabelCorner::TopLeft},      {Side::Right, 350, LabelCorner::TopRight},
+        {Side::Above, 250, LabelCorner::TopLeft},    {Side::Below, 250, LabelCorner::BottomRight},
         {Side::Below, 200, LabelCorner::BottomLeft}, {Side::Below, 150, LabelCorner::BottomLeft},
     };
     for (const Case& c : cases) {
