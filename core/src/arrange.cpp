@@ -42,7 +42,7 @@ Target tile(const Part& part, TileRole role, const Rect& dst, const Rect& src = 
 }
 
 // Everything the layouts share once the spotlit part is known.
-struct Frame {
+struct Setup {
     const Input& input;
     std::size_t spot;  // index of the spotlit part
     Layout layout;     // effective
@@ -64,20 +64,20 @@ struct Crop {
 };
 
 std::optional<std::size_t> index_of(const std::vector<Part>& parts,
-                                     const std::optional<std::string>& id) {
+                                    const std::optional<std::string>& id) {
     if (!id) {
         return std::nullopt;
     }
-    const auto found = std::find_if(parts.begin(), parts.end(),
-                                    [&](const Part& part) { return part.id == *id; });
+    const auto found =
+        std::find_if(parts.begin(), parts.end(), [&](const Part& part) { return part.id == *id; });
     if (found == parts.end()) {
         return std::nullopt;
     }
     return static_cast<std::size_t>(found - parts.begin());
 }
 
-Frame frame_for(const Input& input, std::size_t spot) {
-    Frame frame{input,
+Setup setup_for(const Input& input, std::size_t spot) {
+    Setup setup{input,
                 spot,
                 input.parts.size() == 1 ? Layout::Solo : input.layout,
                 LayoutMetrics::from_canvas(input.canvas_width, input.canvas_height),
@@ -86,37 +86,37 @@ Frame frame_for(const Input& input, std::size_t spot) {
                 false,
                 {},
                 {}};
-    frame.aspects.reserve(input.parts.size());
+    setup.aspects.reserve(input.parts.size());
     for (const Part& part : input.parts) {
-        frame.aspects.push_back(geometry::sanitized_aspect(part.frame));
+        setup.aspects.push_back(geometry::sanitized_aspect(part.frame));
     }
-    frame.lift = frame.layout == Layout::Desk && input.desk_lift && !frame.spotlit().blank;
-    if (frame.lift) {
-        const Rect& spotlit = frame.spotlit().frame;
+    setup.lift = setup.layout == Layout::Desk && input.desk_lift && !setup.spotlit().blank;
+    if (setup.lift) {
+        const Rect& spotlit = setup.spotlit().frame;
         for (std::size_t i = 0; i < input.parts.size(); ++i) {
             if (i != spot) {
                 const Rect& desk = input.parts[i].frame;
-                frame.neighbours.push_back({i, desk, lift::side(spotlit, desk)});
+                setup.neighbours.push_back({i, desk, lift::side(spotlit, desk)});
             }
         }
-        frame.lift_box = lift::box(frame.neighbours, frame.metrics);
+        setup.lift_box = lift::box(setup.neighbours, setup.metrics);
     }
-    return frame;
+    return setup;
 }
 
 // The room the layout gives the spotlight, or none when the Lens has no say.
-std::optional<Size> spotlight_box(const Frame& frame) {
-    const LayoutMetrics& m = frame.metrics;
+std::optional<Size> spotlight_box(const Setup& setup) {
+    const LayoutMetrics& m = setup.metrics;
     const Rect available = m.available();
-    switch (frame.layout) {
+    switch (setup.layout) {
         case Layout::Spotlight:
-            return Size{available.w * (1 - frame.fraction) - m.gap, available.h};
+            return Size{available.w * (1 - setup.fraction) - m.gap, available.h};
         case Layout::Split: {
-            const std::vector<Rect> rects = layout::split(frame.aspects, m);
-            if (frame.spot >= rects.size()) {
+            const std::vector<Rect> rects = layout::split(setup.aspects, m);
+            if (setup.spot >= rects.size()) {
                 return std::nullopt;
             }
-            return Size{rects[frame.spot].w, rects[frame.spot].h};
+            return Size{rects[setup.spot].w, rects[setup.spot].h};
         }
         case Layout::Inset:
             return Size{m.canvas_width - 2 * m.inset_margin, m.canvas_height - 2 * m.inset_margin};
@@ -125,17 +125,17 @@ std::optional<Size> spotlight_box(const Frame& frame) {
         case Layout::Desk:
             break;
     }
-    if (frame.lift) {
-        return Size{frame.lift_box.w, frame.lift_box.h};
+    if (setup.lift) {
+        return Size{setup.lift_box.w, setup.lift_box.h};
     }
     return std::nullopt;
 }
 
-lens::LensInput lens_input(const Frame& frame, const Size& box) {
-    const Input& input = frame.input;
-    const Part& spotlit = frame.spotlit();
-    lens::LensInput lens{std::nullopt, std::nullopt, input.lens, spotlit.id, spotlit.frame,
-                         box, frame.lift};
+lens::LensInput lens_input(const Setup& setup, const Size& box) {
+    const Input& input = setup.input;
+    const Part& spotlit = setup.spotlit();
+    lens::LensInput lens{std::nullopt,  std::nullopt, input.lens, spotlit.id,
+                         spotlit.frame, box,          setup.lift};
     if (input.cursor && input.cursor->display == spotlit.id) {
         lens.cursor = input.cursor->at;
     }
@@ -145,95 +145,95 @@ lens::LensInput lens_input(const Frame& frame, const Size& box) {
     return lens;
 }
 
-Crop crop_for(const Frame& frame, const std::optional<Size>& box, lens::Tracker& tracker) {
-    const Rect& display = frame.spotlit().frame;
-    if (!box || frame.spotlit().blank) {
+Crop crop_for(const Setup& setup, const std::optional<Size>& box, lens::Tracker& tracker) {
+    const Rect& display = setup.spotlit().frame;
+    if (!box || setup.spotlit().blank) {
         tracker.clear();
         return {unit_rect, false, geometry::sanitized_aspect(display)};
     }
-    const Rect crop = tracker.frame(lens_input(frame, *box));
+    const Rect crop = tracker.frame(lens_input(setup, *box));
     // A degenerate frame is never cropped, whatever NaN comparisons say.
     const bool cropping = geometry::has_area(display) && !(crop == display);
     return {cropping ? crop.normalized_in(display) : unit_rect, cropping,
             geometry::sanitized_aspect(crop)};
 }
 
-void desk(const Frame& frame, std::vector<Target>& targets) {
+void desk(const Setup& setup, std::vector<Target>& targets) {
     std::vector<Rect> frames;
-    frames.reserve(frame.input.parts.size());
-    for (const Part& part : frame.input.parts) {
+    frames.reserve(setup.input.parts.size());
+    for (const Part& part : setup.input.parts) {
         frames.push_back(part.frame);
     }
-    const std::vector<Rect> rects = layout::desk(frames, frame.metrics);
+    const std::vector<Rect> rects = layout::desk(frames, setup.metrics);
     for (std::size_t i = 0; i < rects.size(); ++i) {
-        targets.push_back(tile(frame.input.parts[i], TileRole::Primary, rects[i]));
+        targets.push_back(tile(setup.input.parts[i], TileRole::Primary, rects[i]));
     }
 }
 
-void lifted(const Frame& frame, const Crop& crop, std::vector<Target>& targets) {
-    const bool shaped = crop.cropping && frame.input.lens.mode != Lens::Mode::Zoom;
-    const Rect box = shaped ? frame.lift_box : layout::fit_inside(crop.aspect, frame.lift_box);
+void lifted(const Setup& setup, const Crop& crop, std::vector<Target>& targets) {
+    const bool shaped = crop.cropping && setup.input.lens.mode != Lens::Mode::Zoom;
+    const Rect box = shaped ? setup.lift_box : layout::fit_inside(crop.aspect, setup.lift_box);
     std::vector<lift::Placed> placed =
-        lift::context(box, frame.spotlit().frame, frame.neighbours, frame.metrics);
+        lift::context(box, setup.spotlit().frame, setup.neighbours, setup.metrics);
     std::sort(placed.begin(), placed.end(),
               [](const lift::Placed& a, const lift::Placed& b) { return a.index < b.index; });
     for (const lift::Placed& context : placed) {
-        Target target = tile(frame.input.parts[context.index], TileRole::Context, context.rect);
+        Target target = tile(setup.input.parts[context.index], TileRole::Context, context.rect);
         target.label_corner = lift::label_corner(context, box);
         targets.push_back(std::move(target));
     }
-    targets.push_back(frame.spotlit().lifted(box, crop.src));
+    targets.push_back(setup.spotlit().lifted(box, crop.src));
 }
 
-void spotlight(const Frame& frame, const Size& box, const Crop& crop,
+void spotlight(const Setup& setup, const Size& box, const Crop& crop,
                std::vector<Target>& targets) {
-    const std::vector<Rect> rail = layout::rail(frame.aspects, frame.metrics, frame.fraction);
-    targets.push_back(frame.spotlit().ghost(rail[frame.spot]));
+    const std::vector<Rect> rail = layout::rail(setup.aspects, setup.metrics, setup.fraction);
+    targets.push_back(setup.spotlit().ghost(rail[setup.spot]));
     for (std::size_t i = 0; i < rail.size(); ++i) {
-        if (i != frame.spot) {
-            targets.push_back(tile(frame.input.parts[i], TileRole::Context, rail[i]));
+        if (i != setup.spot) {
+            targets.push_back(tile(setup.input.parts[i], TileRole::Context, rail[i]));
         }
     }
-    const double margin = frame.metrics.margin;
+    const double margin = setup.metrics.margin;
     const Rect room{margin, margin, box.w, box.h};
-    targets.push_back(tile(frame.spotlit(), TileRole::Spotlight,
+    targets.push_back(tile(setup.spotlit(), TileRole::Spotlight,
                            layout::fit_inside(crop.aspect, room), crop.src));
 }
 
-void split(const Frame& frame, const Crop& crop, std::vector<Target>& targets) {
-    std::vector<double> aspects = frame.aspects;
-    aspects[frame.spot] = crop.aspect;
-    const std::vector<Rect> rects = layout::split(aspects, frame.metrics);
+void split(const Setup& setup, const Crop& crop, std::vector<Target>& targets) {
+    std::vector<double> aspects = setup.aspects;
+    aspects[setup.spot] = crop.aspect;
+    const std::vector<Rect> rects = layout::split(aspects, setup.metrics);
     for (std::size_t i = 0; i < rects.size(); ++i) {
-        const Rect& src = i == frame.spot ? crop.src : unit_rect;
-        targets.push_back(tile(frame.input.parts[i], TileRole::Primary, rects[i], src));
+        const Rect& src = i == setup.spot ? crop.src : unit_rect;
+        targets.push_back(tile(setup.input.parts[i], TileRole::Primary, rects[i], src));
     }
 }
 
-void inset(const Frame& frame, const Crop& crop, std::vector<Target>& targets) {
-    const LayoutMetrics& m = frame.metrics;
+void inset(const Setup& setup, const Crop& crop, std::vector<Target>& targets) {
+    const LayoutMetrics& m = setup.metrics;
     const Rect room{m.inset_margin, m.inset_margin, m.canvas_width - 2 * m.inset_margin,
                     m.canvas_height - 2 * m.inset_margin};
-    targets.push_back(tile(frame.spotlit(), TileRole::Spotlight,
+    targets.push_back(tile(setup.spotlit(), TileRole::Spotlight,
                            layout::fit_inside(crop.aspect, room), crop.src));
     std::vector<double> aspects;
-    aspects.reserve(frame.aspects.size());
-    for (std::size_t i = 0; i < frame.aspects.size(); ++i) {
-        if (i != frame.spot) {
-            aspects.push_back(frame.aspects[i]);
+    aspects.reserve(setup.aspects.size());
+    for (std::size_t i = 0; i < setup.aspects.size(); ++i) {
+        if (i != setup.spot) {
+            aspects.push_back(setup.aspects[i]);
         }
     }
     const std::vector<Rect> rects = layout::insets(aspects, m);
-    for (std::size_t i = 0, r = 0; i < frame.input.parts.size(); ++i) {
-        if (i != frame.spot) {
-            targets.push_back(tile(frame.input.parts[i], TileRole::Context, rects[r++]));
+    for (std::size_t i = 0, r = 0; i < setup.input.parts.size(); ++i) {
+        if (i != setup.spot) {
+            targets.push_back(tile(setup.input.parts[i], TileRole::Context, rects[r++]));
         }
     }
 }
 
-void solo(const Frame& frame, const Crop& crop, std::vector<Target>& targets) {
-    targets.push_back(tile(frame.spotlit(), TileRole::Spotlight,
-                           layout::fit_inside(crop.aspect, frame.metrics.available()), crop.src));
+void solo(const Setup& setup, const Crop& crop, std::vector<Target>& targets) {
+    targets.push_back(tile(setup.spotlit(), TileRole::Spotlight,
+                           layout::fit_inside(crop.aspect, setup.metrics.available()), crop.src));
 }
 
 }  // namespace
@@ -266,35 +266,35 @@ Arrangement arrange(const Input& input) {
         result.tracker.clear();
         return result;
     }
-    const Frame frame = frame_for(input, *spot);
-    result.layout = frame.layout;
-    const std::optional<Size> box = spotlight_box(frame);
-    const Crop crop = crop_for(frame, box, result.tracker);
+    const Setup setup = setup_for(input, *spot);
+    result.layout = setup.layout;
+    const std::optional<Size> box = spotlight_box(setup);
+    const Crop crop = crop_for(setup, box, result.tracker);
     result.lens_active = crop.cropping;
-    if (!frame.spotlit().blank) {
+    if (!setup.spotlit().blank) {
         result.spotlight_box = box;
     }
 
     result.targets.reserve(input.parts.size() + 1);
-    switch (frame.layout) {
+    switch (setup.layout) {
         case Layout::Desk:
-            if (frame.lift) {
-                lifted(frame, crop, result.targets);
+            if (setup.lift) {
+                lifted(setup, crop, result.targets);
             } else {
-                desk(frame, result.targets);
+                desk(setup, result.targets);
             }
             break;
         case Layout::Spotlight:
-            spotlight(frame, *box, crop, result.targets);
+            spotlight(setup, *box, crop, result.targets);
             break;
         case Layout::Split:
-            split(frame, crop, result.targets);
+            split(setup, crop, result.targets);
             break;
         case Layout::Inset:
-            inset(frame, crop, result.targets);
+            inset(setup, crop, result.targets);
             break;
         case Layout::Solo:
-            solo(frame, crop, result.targets);
+            solo(setup, crop, result.targets);
             break;
     }
     return result;
@@ -303,6 +303,24 @@ Arrangement arrange(const Input& input) {
 std::ostream& operator<<(std::ostream& out, const Part& part) {
     return out << "Part(" << part.id << " #" << part.number << " " << part.frame
                << (part.blank ? " blank" : "") << (part.connected ? "" : " departed") << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Cursor& cursor) {
+    return out << "Cursor(" << cursor.display << " " << cursor.at << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const FrontWindow& window) {
+    return out << "FrontWindow(" << window.display << " " << window.rect << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Input& input) {
+    out << "Input(" << input.layout << " spotlight " << input.spotlight.value_or("-") << " lens "
+        << input.lens << (input.desk_lift ? " lift" : "") << " step " << input.spotlight_step
+        << " canvas " << input.canvas_width << "x" << input.canvas_height;
+    for (const Part& part : input.parts) {
+        out << "\n  " << part;
+    }
+    return out << ")";
 }
 
 std::ostream& operator<<(std::ostream& out, const Arrangement& arrangement) {

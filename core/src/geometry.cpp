@@ -28,17 +28,25 @@ Rect Rect::normalized_in(const Rect& outer) const {
 
 namespace geometry {
 
-bool is_positive_finite(double value) { return std::isfinite(value) && value > 0; }
+bool is_positive_finite(double value) {
+    return std::isfinite(value) && value > 0;
+}
 
-double sanitized_aspect(double aspect) { return is_positive_finite(aspect) ? aspect : 1.0; }
+double sanitized_aspect(double aspect) {
+    return is_positive_finite(aspect) ? aspect : 1.0;
+}
 
-double sanitized_aspect(const Rect& rect) { return sanitized_aspect(rect.w / rect.h); }
+double sanitized_aspect(const Rect& rect) {
+    return sanitized_aspect(rect.w / rect.h);
+}
 
-double sanitized_aspect(const Size& size) { return sanitized_aspect(size.w / size.h); }
+double sanitized_aspect(const Size& size) {
+    return sanitized_aspect(size.w / size.h);
+}
 
 bool has_area(const Rect& rect) {
-    return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.w) &&
-           rect.w > 0 && is_positive_finite(rect.h);
+    return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.w) && rect.w > 0 &&
+           is_positive_finite(rect.h);
 }
 
 Rect sanitized(const Rect& rect) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <numeric>
 
 #include "zoriva/core/geometry.hpp"
@@ -23,7 +24,9 @@ Size fitted(double aspect, double width, double height) {
     return {width, width / a};
 }
 
-double main_size(const Size& size, bool vertical) { return vertical ? size.h : size.w; }
+double main_size(const Size& size, bool vertical) {
+    return vertical ? size.h : size.w;
+}
 
 }  // namespace
 
@@ -92,26 +95,32 @@ std::vector<Rect> rail(const std::vector<double>& aspects, const LayoutMetrics& 
 
 std::vector<Rect> justify(const std::vector<std::vector<double>>& rows, const Rect& area,
                           double gap) {
+    // Row heights at full width; capped so a sliver of an aspect cannot make one infinite.
     std::vector<double> heights;
     heights.reserve(rows.size());
+    double rows_used = 0;
     for (const auto& row : rows) {
         const double aspects = std::accumulate(
             row.begin(), row.end(), 0.0,
             [](double sum, double aspect) { return sum + sanitized_aspect(aspect); });
         const auto tiles = static_cast<double>(row.size());
-        heights.push_back(row.empty() ? 0.0 : (area.w - gap * (tiles - 1)) / aspects);
+        const double height = row.empty() ? 0.0 : (area.w - gap * (tiles - 1)) / aspects;
+        heights.push_back(std::min(height, std::numeric_limits<double>::max()));
+        rows_used += row.empty() ? 0 : 1;
     }
     const double total = std::accumulate(heights.begin(), heights.end(), 0.0);
-    const double gaps = rows.empty() ? 0.0 : gap * (static_cast<double>(rows.size()) - 1);
+    const double gaps = rows_used > 0 ? gap * (rows_used - 1) : 0.0;
     const double room = area.h - gaps;
     const double scale = total > room ? room / total : 1.0;
 
     std::vector<Rect> rects;
     double y = area.y + (area.h - (gaps + scale * total)) / 2;
     for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].empty()) {
+            continue;
+        }
         const double height = scale * heights[r];
-        const auto tiles = static_cast<double>(rows[r].size());
-        double width = rows[r].empty() ? 0.0 : gap * (tiles - 1);
+        double width = gap * (static_cast<double>(rows[r].size()) - 1);
         for (const double aspect : rows[r]) {
             width += height * sanitized_aspect(aspect);
         }
@@ -151,8 +160,8 @@ std::vector<Rect> insets(const std::vector<double>& aspects, const LayoutMetrics
         rects.push_back({0, 0, size.w, size.h});
     }
     const double edge = metrics.margin + metrics.inset_margin;
-    const double gaps = aspects.empty() ? 0.0
-                                        : metrics.inset_gap * (static_cast<double>(aspects.size()) - 1);
+    const double gaps =
+        aspects.empty() ? 0.0 : metrics.inset_gap * (static_cast<double>(aspects.size()) - 1);
     const double room = width - 2 * edge - gaps;
     const double scale = widths > 0 && widths > room ? std::max(room / widths, 0.0) : 1.0;
     double cursor = width - edge;

@@ -90,8 +90,8 @@ Rect Tracker::frame(const LensInput& input) {
         case Lens::Mode::Off:
             break;
         case Lens::Mode::Auto: {
-            const double density = std::min(input.box.w / display_frame.w,
-                                            input.box.h / display_frame.h);
+            const double density =
+                std::min(input.box.w / display_frame.w, input.box.h / display_frame.h);
             engaged = engaged ? density <= RELEASE_DENSITY : density < READING_FLOOR;
             if (!engaged) {
                 break;
@@ -103,7 +103,8 @@ Rect Tracker::frame(const LensInput& input) {
             }
             Size size{std::min(display_frame.w, reach.w), std::min(display_frame.h, reach.h)};
             if (input.shape_to_box) {
-                const double k = std::min({display_frame.w / reach.w, display_frame.h / reach.h, 1.0});
+                const double k =
+                    std::min({display_frame.w / reach.w, display_frame.h / reach.h, 1.0});
                 size = {reach.w * k, reach.h * k};
             }
             return follow(display_frame, size, cursor, window);
@@ -158,8 +159,8 @@ Rect Tracker::follow(const Rect& display_frame, Size size, std::optional<Point> 
     return crop;
 }
 
-Rect frame_window(const Rect& window, const Rect& display,
-                  const std::optional<Size>& reach, const std::optional<double>& box_aspect) {
+Rect frame_window(const Rect& window, const Rect& display, const std::optional<Size>& reach,
+                  const std::optional<double>& box_aspect) {
     double pad_x = PADDING;
     double pad_y = PADDING;
     if (reach) {

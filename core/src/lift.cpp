@@ -19,9 +19,15 @@ constexpr double UNDER = 0.38;
 // A strip's share of the canvas across it.
 constexpr double STRIP = 0.21;
 
-double centre_x(const Rect& rect) { return rect.x + rect.w / 2; }
-double centre_y(const Rect& rect) { return rect.y + rect.h / 2; }
-bool is_horizontal(Side side) { return side == Side::Left || side == Side::Right; }
+double centre_x(const Rect& rect) {
+    return rect.x + rect.w / 2;
+}
+double centre_y(const Rect& rect) {
+    return rect.y + rect.h / 2;
+}
+bool is_horizontal(Side side) {
+    return side == Side::Left || side == Side::Right;
+}
 
 struct Sides {
     bool left = false;
@@ -51,15 +57,16 @@ std::vector<Neighbour> strip_of(const std::vector<Neighbour>& neighbours, Side s
         }
     }
     const bool horizontal = is_horizontal(side);
-    std::stable_sort(strip.begin(), strip.end(), [horizontal](const Neighbour& a, const Neighbour& b) {
-        const auto along = horizontal ? std::strong_order(a.rect.y, b.rect.y)
-                                      : std::strong_order(a.rect.x, b.rect.x);
-        if (along != 0) {
-            return along < 0;
-        }
-        return (horizontal ? std::strong_order(a.rect.x, b.rect.x)
-                           : std::strong_order(a.rect.y, b.rect.y)) < 0;
-    });
+    std::stable_sort(strip.begin(), strip.end(),
+                     [horizontal](const Neighbour& a, const Neighbour& b) {
+                         const auto along = horizontal ? std::strong_order(a.rect.y, b.rect.y)
+                                                       : std::strong_order(a.rect.x, b.rect.x);
+                         if (along != 0) {
+                             return along < 0;
+                         }
+                         return (horizontal ? std::strong_order(a.rect.x, b.rect.x)
+                                            : std::strong_order(a.rect.y, b.rect.y)) < 0;
+                     });
     return strip;
 }
 
@@ -106,7 +113,8 @@ void remove_overlaps(std::vector<Rect>& rects, bool horizontal, double gap, doub
     const auto start = [horizontal](Rect& rect) -> double& { return horizontal ? rect.y : rect.x; };
     const auto length = [horizontal](const Rect& rect) { return horizontal ? rect.h : rect.w; };
     for (std::size_t i = 1; i < rects.size(); ++i) {
-        start(rects[i]) = std::max(start(rects[i]), start(rects[i - 1]) + length(rects[i - 1]) + gap);
+        start(rects[i]) =
+            std::max(start(rects[i]), start(rects[i - 1]) + length(rects[i - 1]) + gap);
     }
     for (auto rect = rects.rbegin(); rect != rects.rend(); ++rect) {
         if (start(*rect) + length(*rect) > limit) {
@@ -195,8 +203,8 @@ std::ostream& operator<<(std::ostream& out, Side side) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Neighbour& neighbour) {
-    return out << "Neighbour(#" << neighbour.index << " " << neighbour.rect << " "
-               << neighbour.side << ")";
+    return out << "Neighbour(#" << neighbour.index << " " << neighbour.rect << " " << neighbour.side
+               << ")";
 }
 
 std::ostream& operator<<(std::ostream& out, const Placed& placed) {

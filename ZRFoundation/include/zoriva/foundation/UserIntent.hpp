@@ -88,12 +88,12 @@ struct SetHold {
 };
 struct RecallScene {
     static constexpr std::string_view name = "recallScene";
-    std::int64_t slot = 0;  // scene slot
+    std::int64_t slot = 0;
     bool operator==(const RecallScene&) const = default;
 };
 struct SaveScene {
     static constexpr std::string_view name = "saveScene";
-    std::int64_t slot = 0;  // scene slot
+    std::int64_t slot = 0;
     bool operator==(const SaveScene&) const = default;
 };
 struct SetCanvas {

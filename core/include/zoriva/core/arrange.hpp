@@ -72,8 +72,8 @@ struct Input {
 };
 
 struct Arrangement {
-    std::vector<Target> targets;  // back to front
-    bool lens_active = false;     // the Lens crops the spotlit display
+    std::vector<Target> targets;   // back to front
+    bool lens_active = false;      // the Lens crops the spotlit display
     std::optional<Layout> layout;  // the effective layout; none when nothing is arranged
     // Canvas pixels the spotlight may occupy, as handed to the Lens; none when
     // the Lens was not consulted.
@@ -91,6 +91,9 @@ struct Arrangement {
 Arrangement arrange(const Input& input);
 
 std::ostream& operator<<(std::ostream& out, const Part& part);
+std::ostream& operator<<(std::ostream& out, const Cursor& cursor);
+std::ostream& operator<<(std::ostream& out, const FrontWindow& window);
+std::ostream& operator<<(std::ostream& out, const Input& input);
 std::ostream& operator<<(std::ostream& out, const Arrangement& arrangement);
 
 }  // namespace zoriva::core::arrange

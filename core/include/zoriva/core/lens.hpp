@@ -26,9 +26,9 @@ struct LensInput {
     std::optional<geometry::Point> cursor;  // desk points, only when on the spotlit display
     std::optional<Rect> window;             // front window, only when on the spotlit display
     Lens lens;
-    std::string display;     // the spotlit display's id
-    Rect frame;              // its desk frame
-    geometry::Size box;      // canvas pixels the spotlight may occupy
+    std::string display;        // the spotlit display's id
+    Rect frame;                 // its desk frame
+    geometry::Size box;         // canvas pixels the spotlight may occupy
     bool shape_to_box = false;  // the crop must take the box's aspect (Desk with Lift)
 
     bool operator==(const LensInput&) const = default;
