@@ -60,7 +60,8 @@ TEST(Plan, LandingPulseRingAndFullLabelFollowTheirTimeline) {
         {m + 2.95, 0.4, LabelStyle::Numeral},
     };
     for (const Case& c : cases) {
-        const Tile* tile = find_tile(core.tick(c.at), "B", TileKind::Live);
+        const RenderPlan plan = core.tick(c.at);
+        const Tile* tile = find_tile(plan, "B", TileKind::Live);
         ASSERT_NE(tile, nullptr);
         EXPECT_NEAR(tile->frame_alpha, c.frame_alpha, 1e-9) << "at m + " << c.at - m;
         EXPECT_EQ(tile->label, c.label) << "at m + " << c.at - m;
@@ -142,7 +143,8 @@ TEST(Plan, UnpluggedDisplayLeavesAPlaceholderForFiveSeconds) {
     EXPECT_TRUE(during.animating) << "the expiry is scheduled";
     EXPECT_EQ(find_need(core.capture_needs(), "B"), nullptr);
     core.tick(6);
-    EXPECT_EQ(find_tile(core.tick(8), "B", TileKind::Placeholder), nullptr);
+    const RenderPlan after = core.tick(8);
+    EXPECT_EQ(find_tile(after, "B", TileKind::Placeholder), nullptr);
     EXPECT_FALSE(core.tick(9).animating);
 }
 
@@ -170,10 +172,12 @@ TEST(Plan, TheRoadOfOneClick) {
     EXPECT_EQ(find_need(core.capture_needs(), "B")->frames_per_second, 30u);
     EXPECT_EQ(find_need(core.capture_needs(), "A")->frames_per_second, 5u);
 
-    const Tile* landing = find_tile(core.tick(2.25 + 0.45), "B", TileKind::Live);
+    const RenderPlan landed = core.tick(2.25 + 0.45);
+    const Tile* landing = find_tile(landed, "B", TileKind::Live);
     EXPECT_NEAR(landing->frame_alpha, 1.0, 1e-9);
     EXPECT_EQ(landing->role, TileRole::Spotlight);
-    EXPECT_FALSE(core.tick(2.25 + 2.6).animating) << "tiles settled and the pulse is over";
+    EXPECT_TRUE(core.tick(2.25 + 0.45 + 2.49).animating) << "the name still shows";
+    EXPECT_FALSE(core.tick(2.25 + 0.45 + 2.5).animating) << "tiles settled and the pulse is over";
 }
 
 TEST(Plan, SpotlightBouncingBetweenTwoDisplaysSuggestsSplit) {
