@@ -5,12 +5,10 @@
 
 namespace zoriva::core {
 
-director::DirectorContext Stage::director_context() const {
+// Everything but the eligible displays, which only polls and observations read.
+director::DirectorContext Stage::timing_context() const {
     director::DirectorContext context;
     context.spotlight = spotlight;
-    for (const Screen& s : screens) {
-        if (s.shared && !s.blank) context.eligible.push_back(s.id);
-    }
     context.now = clock.value_or(0);
     context.follow = follow;
     context.live = air == Air::Live;
@@ -19,9 +17,17 @@ director::DirectorContext Stage::director_context() const {
     return context;
 }
 
+director::DirectorContext Stage::director_context() const {
+    director::DirectorContext context = timing_context();
+    for (const Screen& s : screens()) {
+        if (s.shared && !s.blank) context.eligible.push_back(s.id);
+    }
+    return context;
+}
+
 // A director deadline came due: move the spotlight where it points, if it may go there.
 void Stage::poll_director() {
-    const std::optional<std::string> named = director.poll(director_context());
+    const std::optional<std::string> named = edit_director().poll(director_context());
     const Screen* target = named ? screen(*named) : nullptr;
     if (target == nullptr || !target->shared || spotlight == target->id) {
         return;
@@ -29,20 +35,20 @@ void Stage::poll_director() {
     const std::optional<std::string> from = spotlight;
     clear_had_spotlight();
     move_spotlight(target->id, true);
-    director.moved(from, target->id, *clock);
+    edit_director().moved(from, target->id, *clock);
     refresh(Motion::Move);
 }
 
 void Stage::observe_activity(const std::string& display, ActivityKind kind) {
-    director.observe_activity(director_context(), display, kind);
+    edit_director().observe_activity(director_context(), display, kind);
 }
 
 void Stage::observe_cursor(const std::optional<std::string>& display, double x, double y) {
-    director.observe_cursor(director_context(), display, x, y);
+    edit_director().observe_cursor(director_context(), display, x, y);
 }
 
 void Stage::observe_front_window(const std::optional<std::string>& display) {
-    director.observe_front_window(director_context(), display);
+    edit_director().observe_front_window(director_context(), display);
 }
 
 void Stage::forget_display(const std::string& display) {
@@ -51,39 +57,39 @@ void Stage::forget_display(const std::string& display) {
 }
 
 void Stage::forget_director_display(const std::string& display) {
-    director.forget_display(display);
+    edit_director().forget_display(display);
 }
 
 void Stage::drop_animation(std::string_view display) {
-    animator.cut(display);
+    edit_animator().cut(display);
 }
 
 void Stage::drop_leaving_tile(std::string_view display) {
-    animator.cut_leaving(display);
+    edit_animator().cut_leaving(display);
 }
 
 void Stage::display_became_eligible(const std::string& display) {
-    director.display_became_eligible(display);
+    edit_director().display_became_eligible(display);
 }
 
 void Stage::record_manual_override() {
-    director.manual_override(clock.value_or(0));
+    edit_director().manual_override(clock.value_or(0));
 }
 
 void Stage::forget_director_evidence() {
-    director.forget_evidence();
+    edit_director().forget_evidence();
 }
 
 void Stage::forget_split_suggestion() {
-    director.clear_suggestion();
+    edit_director().clear_suggestion();
 }
 
 void Stage::reset_director() {
-    director.stand_down();
+    edit_director().stand_down();
 }
 
 bool Stage::any_tile_lifted() const {
-    return std::any_of(arrangement.targets.begin(), arrangement.targets.end(),
+    return std::any_of(arrangement().targets.begin(), arrangement().targets.end(),
                        [](const Target& target) { return target.lifted; });
 }
 

@@ -249,7 +249,7 @@ void Director::clear_suggestion() {
 
 std::ostream& operator<<(std::ostream& out, const DirectorContext& context) {
     out << "DirectorContext(t " << context.now << " spotlight "
-        << context.spotlight.value_or("none") << " eligible [";
+        << context.spotlight.value_or(std::string_view("none")) << " eligible [";
     for (std::size_t i = 0; i < context.eligible.size(); ++i) {
         out << (i == 0 ? "" : " ") << context.eligible[i];
     }

@@ -277,7 +277,7 @@ std::string Stage::save_state() const {
     persist::SavedState state;
     state.preferences = {layout, follow, lens, spotlight_step, canvas_width, canvas_height, desk_lift};
     state.never_share.assign(remembered->never_share.begin(), remembered->never_share.end());
-    state.colors = remembered->colors;
+    state.colors.insert(remembered->colors.begin(), remembered->colors.end());
     for (const auto& [key, slots] : scenes.get()) {
         for (const auto& [slot, scene] : slots) {
             state.scenes.push_back({key, slot, scene.layout, scene.lens, scene.spotlight_step,
@@ -313,7 +313,7 @@ bool Stage::load_state(std::string_view json) {
     }
     scenes = Shared<Scenes>(std::move(loaded));
 
-    for (Screen& s : screens) {
+    for (Screen& s : edit_screens()) {
         if (const auto color = remembered->colors.find(s.id); color != remembered->colors.end()) {
             s.color_index = color->second;
         }

@@ -80,14 +80,14 @@ Rect same_shape(const Rect& source, const Rect& dst, const Rect& desk) {
 
 std::vector<arrange::Part> Stage::parts() const {
     std::vector<arrange::Part> result;
-    for (std::size_t i = 0; i < screens.size(); ++i) {
-        const Screen& s = screens[i];
+    for (std::size_t i = 0; i < screens().size(); ++i) {
+        const Screen& s = screens()[i];
         if (s.shared) {
             result.push_back({s.id, s.name, s.frame, s.scale, s.color_index,
                               static_cast<std::uint32_t>(i + 1), s.blank, true});
         }
     }
-    for (const Departed& gone : departed) {
+    for (const Departed& gone : departed()) {
         const Screen& s = gone.screen;
         result.push_back({s.id, s.name, s.frame, s.scale, s.color_index, gone.position, s.blank, false});
     }
@@ -113,14 +113,15 @@ arrange::Input Stage::arrangement_input() const {
     if (front_window && front_window->display && front_window->rect_valid) {
         input.front_window = arrange::FrontWindow{*front_window->display, front_window->rect};
     }
-    input.tracker = arrangement.tracker;
+    input.tracker = arrangement().tracker;
     return input;
 }
 
 void Stage::refresh(Motion reason) {
     const double t = clock.value_or(0);
-    arrangement = arrange::arrange(arrangement_input());
-    animator.retarget(arrangement.targets, reason, t);
+    arranged = std::make_shared<const arrange::Arrangement>(arrange::arrange(arrangement_input()));
+    edit_animator().retarget(arrangement().targets, reason, t);
+    snapshot_stale = true;
     if (pulse && pulse->pending) {
         pulse->start = t + animation::response(reason);
         pulse->pending = false;
@@ -145,7 +146,7 @@ std::optional<std::pair<TileKind, Rect>> Stage::kind_now(const animation::Actor&
 Tile Stage::tile(const animation::Actor& actor, TileKind kind, const Rect& desk,
                  const animation::Pose& pose, double t) const {
     const auto metrics = layout::LayoutMetrics::from_canvas(canvas_width, canvas_height);
-    const std::size_t contents = std::count_if(arrangement.targets.begin(), arrangement.targets.end(),
+    const std::size_t contents = std::count_if(arrangement().targets.begin(), arrangement().targets.end(),
                                                [](const Target& target) { return !target.ghost; });
     const bool spotlit = !actor.ghost && spotlight == actor.display;
     const bool pulsing = !actor.ghost && pulse && pulse->display == actor.display;
@@ -165,7 +166,7 @@ Tile Stage::tile(const animation::Actor& actor, TileKind kind, const Rect& desk,
     tile.label_corner = actor.label_corner;
     tile.corner_radius = std::min(12 * metrics.unit, 0.12 * std::min(tile.dst.w, tile.dst.h));
 
-    const bool ring = spotlit && arrangement.layout && *arrangement.layout != Layout::Solo && contents > 1;
+    const bool ring = spotlit && arrangement().layout && *arrangement().layout != Layout::Solo && contents > 1;
     const double base = ring ? spotlight_ring : 0.0;
     const double progress = since_landing / pulse_length;
     const double p = since_landing >= 0 && since_landing < pulse_length ? 1 - progress * progress * progress : 0.0;
@@ -184,37 +185,34 @@ Tile Stage::tile(const animation::Actor& actor, TileKind kind, const Rect& desk,
 }
 
 std::vector<Tile> Stage::compose(double t) const {
-    if (air == Air::Panic) {
-        return {};
-    }
-    std::vector<const animation::Actor*> drawn;
-    for (const animation::Actor& actor : animator.actors()) {
-        if (!actor.faded_out(t)) drawn.push_back(&actor);
-    }
-    std::stable_sort(drawn.begin(), drawn.end(), [t](const auto* a, const auto* b) {
-        return a->depth(t) < b->depth(t);
-    });
     std::vector<Tile> tiles;
-    tiles.reserve(drawn.size());
-    for (const animation::Actor* actor : drawn) {
-        if (const auto kind = kind_now(*actor)) {
-            tiles.push_back(tile(*actor, kind->first, kind->second, actor->pose(t), t));
+    if (air == Air::Panic) {
+        return tiles;
+    }
+    tiles.reserve(animator().actors().size());
+    // Back to front by depth, the animator's order within one depth.
+    for (std::uint8_t depth = 0; depth <= animation::max_depth; ++depth) {
+        for (const animation::Actor& actor : animator().actors()) {
+            if (actor.faded_out(t) || actor.depth(t) != depth) continue;
+            if (const auto kind = kind_now(actor)) {
+                tiles.push_back(tile(actor, kind->first, kind->second, actor.pose(t), t));
+            }
         }
     }
     return tiles;
 }
 
-std::vector<CaptureNeed> Stage::capture_needs_at(double t) const {
-    std::vector<CaptureNeed> needs;
+std::size_t Stage::need_specs_at(double t, NeedSpecs& specs) const {
+    std::size_t count = 0;
     if (air == Air::Panic) {
-        return needs;
+        return count;
     }
-    for (const Screen& s : screens) {
-        if (!may_capture(s)) continue;
+    for (const Screen& s : screens()) {
+        if (!may_capture(s) || count == specs.size()) continue;
         bool seen = false;
         bool readable = false;
         double density = 0;
-        for (const animation::Actor& actor : animator.actors()) {
+        for (const animation::Actor& actor : animator().actors()) {
             if (actor.display != s.id || actor.ghost || actor.faded_out(t)) continue;
             seen = true;
             readable = readable || actor.role != TileRole::Context;
@@ -222,17 +220,29 @@ std::vector<CaptureNeed> Stage::capture_needs_at(double t) const {
         }
         if (!seen) continue;
         density = std::min(std::max(density, min_capture_width / s.frame.w), s.scale);
-        needs.push_back({s.id, capture_side(s.frame.w, density), capture_side(s.frame.h, density),
-                         readable ? spotlight_fps : context_fps});
+        specs[count++] = {&s, capture_side(s.frame.w, density), capture_side(s.frame.h, density),
+                          readable ? spotlight_fps : context_fps};
+    }
+    return count;
+}
+
+std::vector<CaptureNeed> Stage::capture_needs_at(double t) const {
+    NeedSpecs specs;
+    const std::size_t count = need_specs_at(t, specs);
+    std::vector<CaptureNeed> needs;
+    needs.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        needs.push_back({specs[i].screen->id, specs[i].pixel_width, specs[i].pixel_height,
+                         specs[i].frames_per_second});
     }
     return needs;
 }
 
 std::vector<DisplayState> Stage::describe() const {
     std::vector<DisplayState> states;
-    states.reserve(screens.size());
-    for (std::size_t i = 0; i < screens.size(); ++i) {
-        const Screen& s = screens[i];
+    states.reserve(screens().size());
+    for (std::size_t i = 0; i < screens().size(); ++i) {
+        const Screen& s = screens()[i];
         DisplayState state;
         state.id = s.id;
         state.number = static_cast<std::uint32_t>(i + 1);
@@ -242,7 +252,7 @@ std::vector<DisplayState> Stage::describe() const {
         state.blank = s.blank;
         state.never_share = is_never_share(s.id);
         state.desk_frame = s.frame;
-        if (const Target* content = arrangement.content(s.id)) {
+        if (const Target* content = arrangement().content(s.id)) {
             state.in_picture = true;
             state.role = content->role;
             state.canvas_frame = content->dst;
@@ -255,25 +265,25 @@ std::vector<DisplayState> Stage::describe() const {
 }
 
 std::optional<Suggestion> Stage::suggest() const {
-    if (!arrangement.layout) {
+    if (!arrangement().layout) {
         return std::nullopt;
     }
     const bool spotlight_layout = layout == Layout::Spotlight || layout == Layout::Inset || layout == Layout::Solo;
-    if (const auto& pair = director.suggestion(); spotlight_layout && pair) {
+    if (const auto& pair = director().suggestion(); spotlight_layout && pair) {
         const auto position = [&](const std::string& id) {
-            return std::find_if(screens.begin(), screens.end(), [&](const Screen& s) { return s.id == id; });
+            return std::find_if(screens().begin(), screens().end(), [&](const Screen& s) { return s.id == id; });
         };
         const auto a = position(pair->first);
         const auto b = position(pair->second);
-        if (a != screens.end() && b != screens.end() && a->shared && b->shared) {
+        if (a != screens().end() && b != screens().end() && a->shared && b->shared) {
             return a < b ? Suggestion{Suggestion::Kind::SplitBounce, a->id, b->id}
                          : Suggestion{Suggestion::Kind::SplitBounce, b->id, a->id};
         }
     }
-    if (*arrangement.layout == Layout::Desk) {
+    if (*arrangement().layout == Layout::Desk) {
         bool any_live = false;
         bool any_readable = false;
-        for (const Target& target : arrangement.targets) {
+        for (const Target& target : arrangement().targets) {
             if (target.kind != TileKind::Live || target.ghost) continue;
             any_live = true;
             any_readable = any_readable || px_per_pt(target) >= reading_floor;
@@ -281,7 +291,7 @@ std::optional<Suggestion> Stage::suggest() const {
         return any_live && !any_readable ? std::optional(Suggestion{Suggestion::Kind::UseSpotlight, {}, {}})
                                          : std::nullopt;
     }
-    const Target* spotlit = spotlight ? arrangement.content(*spotlight) : nullptr;
+    const Target* spotlit = spotlight ? arrangement().content(*spotlight) : nullptr;
     if (lens.mode == Lens::Mode::Off && spotlit != nullptr && spotlit->kind == TileKind::Live &&
         !(px_per_pt(*spotlit) >= reading_floor)) {
         return Suggestion{Suggestion::Kind::EnableLens, {}, {}};
@@ -295,7 +305,7 @@ Snapshot Stage::compose_snapshot() const {
     s.layout = layout;
     s.follow = follow;
     s.lens = lens;
-    s.lens_active = arrangement.lens_active;
+    s.lens_active = arrangement().lens_active;
     s.desk_lift = desk_lift;
     s.spotlight_locked = spotlight_locked;
     s.spotlight = spotlight;
@@ -307,13 +317,13 @@ Snapshot Stage::compose_snapshot() const {
 }
 
 void Stage::filter_held_picture() {
-    std::vector<Tile>& tiles = frozen->tiles;
-    std::erase_if(tiles, [&](const Tile& tile) {
+    Frozen held = *frozen;
+    std::erase_if(held.tiles, [&](const Tile& tile) {
         const Screen* s = screen(tile.display);
         return is_never_share(tile.display) || (s != nullptr && !s->shared) ||
                (s == nullptr && tile.kind == TileKind::Ghost);
     });
-    for (Tile& tile : tiles) {
+    for (Tile& tile : held.tiles) {
         const Screen* s = screen(tile.display);
         if (s == nullptr) {
             tile.kind = TileKind::Placeholder;
@@ -321,23 +331,27 @@ void Stage::filter_held_picture() {
             tile.kind = TileKind::Blank;
         }
     }
-    std::erase_if(frozen->needs, [&](const CaptureNeed& need) {
+    std::erase_if(held.needs, [&](const CaptureNeed& need) {
         const Screen* s = screen(need.display);
         return s == nullptr || !may_capture(*s);
     });
+    if (held != *frozen) {
+        frozen = std::make_shared<const Frozen>(std::move(held));
+    }
 }
 
 bool Stage::is_animating(double t) const {
     if (air != Air::Slate && air != Air::Live) {
         return false;
     }
-    return animator.is_animating(t) || (pulse && t < pulse->start + full_label_time) ||
+    return animator().is_animating(t) || (pulse && t < pulse->start + full_label_time) ||
            next_due().has_value();
 }
 
-std::optional<Frozen> Stage::freeze() const {
+Frozen Stage::freeze() const {
     const double t = clock.value_or(0);
-    return Frozen{compose(t), capture_needs_at(t), animator.stilled(t), spotlight, canvas_width, canvas_height};
+    return Frozen{compose(t), capture_needs_at(t), animator().stilled(t), spotlight, canvas_width,
+                  canvas_height};
 }
 
 void Stage::resume_from(const Frozen& held) {
@@ -350,7 +364,7 @@ void Stage::resume_from(const Frozen& held) {
         if (const Screen* s = screen(actor.display)) {
             return actor.kind != TileKind::Placeholder && s->frame == actor.desk_frame;
         }
-        return std::any_of(departed.begin(), departed.end(), [&](const Departed& gone) {
+        return std::any_of(departed().begin(), departed().end(), [&](const Departed& gone) {
             return gone.screen.id == actor.display && gone.screen.frame == actor.desk_frame;
         });
     };
@@ -358,7 +372,7 @@ void Stage::resume_from(const Frozen& held) {
     for (const animation::Actor& actor : held.actors) {
         if (in_held_picture(actor) && still_on_desk(actor)) kept.push_back(actor);
     }
-    animator = animation::Animator(std::move(kept));
+    motion = Shared<animation::Animator>(animation::Animator(std::move(kept)));
     if (!spotlight) {
         pulse.reset();
     } else if (held.spotlight != spotlight) {

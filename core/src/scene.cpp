@@ -35,9 +35,18 @@ Lens stepped_zoom(const Lens& lens) {
 }  // namespace
 
 const Screen* Stage::screen(std::string_view display) const {
-    const auto found = std::find_if(screens.begin(), screens.end(),
+    const auto found = std::find_if(screens().begin(), screens().end(),
                                     [&](const Screen& s) { return s.id == display; });
-    return found == screens.end() ? nullptr : &*found;
+    return found == screens().end() ? nullptr : &*found;
+}
+
+Screen* Stage::editable_screen(std::string_view display) {
+    const Screen* found = screen(display);
+    if (found == nullptr) {
+        return nullptr;
+    }
+    const auto index = found - screens().data();  // before edit_screens() may copy
+    return &edit_screens()[index];
 }
 
 bool Stage::is_connected(std::string_view display) const {
@@ -45,7 +54,7 @@ bool Stage::is_connected(std::string_view display) const {
 }
 
 bool Stage::is_never_share(std::string_view display) const {
-    return remembered->never_share.contains(std::string(display));
+    return remembered->never_share.contains(display);
 }
 
 bool Stage::may_capture(const Screen& s) const {
@@ -60,12 +69,12 @@ std::optional<std::string> Stage::fallback_spotlight() const {
     if (shared_screen(previous_spotlight)) {
         return previous_spotlight;
     }
-    for (const Screen& s : screens) {
+    for (const Screen& s : screens()) {
         if (s.is_main && s.shared) {
             return s.id;
         }
     }
-    for (const Screen& s : screens) {
+    for (const Screen& s : screens()) {
         if (s.shared) {
             return s.id;
         }
@@ -128,10 +137,10 @@ Motion Stage::on(const command::Spotlight& c) {
 }
 
 Motion Stage::on(const command::SpotlightNumber& c) {
-    if (c.number == 0 || c.number > screens.size()) {
+    if (c.number == 0 || c.number > screens().size()) {
         return Motion::Change;
     }
-    return spotlight_by_hand(screens[c.number - 1].id);
+    return spotlight_by_hand(screens()[c.number - 1].id);
 }
 
 Motion Stage::on(const command::SpotlightPrevious&) {
@@ -157,10 +166,10 @@ Motion Stage::on(const command::SetShared& c) {
 }
 
 Motion Stage::on(const command::ToggleSharedNumber& c) {
-    if (c.number == 0 || c.number > screens.size()) {
+    if (c.number == 0 || c.number > screens().size()) {
         return Motion::Change;
     }
-    const Screen& s = screens[c.number - 1];
+    const Screen& s = screens()[c.number - 1];
     return set_shared(s.id, !s.shared);
 }
 
@@ -236,7 +245,7 @@ Motion Stage::on(const command::GoToSlate&) {
 
 Motion Stage::on(const command::SetHold& c) {
     if (c.hold && air == Air::Live) {
-        std::optional<Frozen> picture = freeze();
+        auto picture = std::make_shared<const Frozen>(freeze());
         const Motion reason = go(Air::Hold);
         frozen = std::move(picture);
         return reason;
@@ -294,9 +303,8 @@ Motion Stage::on(const command::FrontWindow& c) {
 }
 
 Motion Stage::set_shared(const std::string& display, bool share) {
-    const auto found = std::find_if(screens.begin(), screens.end(),
-                                    [&](const Screen& s) { return s.id == display; });
-    if (found == screens.end()) {
+    Screen* found = editable_screen(display);
+    if (found == nullptr) {
         if (!share && remove_placeholder(display)) {
             remembered.edit().withdrawn.insert(display);
         }
@@ -330,13 +338,13 @@ void Stage::unshare(Screen& s) {
 }
 
 bool Stage::remove_placeholder(std::string_view display) {
-    const auto removed = std::erase_if(departed, [&](const Departed& gone) {
-        return gone.screen.id == display;
-    });
-    if (removed > 0) {
-        drop_animation(display);
+    const auto named = [&](const Departed& gone) { return gone.screen.id == display; };
+    if (std::none_of(departed().begin(), departed().end(), named)) {
+        return false;
     }
-    return removed > 0;
+    std::erase_if(edit_departed(), named);
+    drop_animation(display);
+    return true;
 }
 
 Motion Stage::spotlight_by_hand(const std::optional<std::string>& display) {
@@ -351,18 +359,19 @@ Motion Stage::spotlight_by_hand(const std::optional<std::string>& display) {
 }
 
 void Stage::clear_had_spotlight() {
-    for (Departed& gone : departed) {
+    if (departed().empty()) {
+        return;
+    }
+    for (Departed& gone : edit_departed()) {
         gone.had_spotlight = false;
     }
 }
 
 Motion Stage::set_blank(const std::string& display, bool blank) {
-    Screen* target = nullptr;
-    for (Screen& s : screens) {
-        if (s.id == display) target = &s;
-    }
-    for (Departed& gone : departed) {
-        if (target == nullptr && gone.screen.id == display) target = &gone.screen;
+    Screen* target = editable_screen(display);
+    const auto named = [&](const Departed& gone) { return gone.screen.id == display; };
+    if (target == nullptr && std::any_of(departed().begin(), departed().end(), named)) {
+        target = &std::find_if(edit_departed().begin(), edit_departed().end(), named)->screen;
     }
     if (target == nullptr) {
         return Motion::Change;
@@ -384,7 +393,7 @@ void Stage::set_never_share(const std::string& display, bool locked) {
         return;
     }
     const bool known = is_connected(display) ||
-                       std::any_of(departed.begin(), departed.end(),
+                       std::any_of(departed().begin(), departed().end(),
                                    [&](const Departed& gone) { return gone.screen.id == display; });
     if (!is_never_share(display) && !known &&
         remembered->never_share.size() >= persist::max_never_share) {
@@ -393,24 +402,23 @@ void Stage::set_never_share(const std::string& display, bool locked) {
     remembered.edit().never_share.insert(display);
     remove_placeholder(display);
     drop_animation(display);
-    for (Screen& s : screens) {
-        if (s.id != display) continue;
+    if (Screen* s = editable_screen(display)) {
         remembered.edit().withdrawn.insert(display);
-        if (s.shared) {
-            unshare(s);
+        if (s->shared) {
+            unshare(*s);
         }
     }
 }
 
 Setup Stage::setup() const {
     Setup ids;
-    for (const Screen& s : screens) ids.push_back(s.id);
+    for (const Screen& s : screens()) ids.push_back(s.id);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
 
 void Stage::save_scene(std::uint32_t slot) {
-    if (slot < 1 || slot > 9 || screens.empty()) {
+    if (slot < 1 || slot > 9 || screens().empty()) {
         return;
     }
     const Setup key = setup();
@@ -418,7 +426,7 @@ void Stage::save_scene(std::uint32_t slot) {
         return;
     }
     StoredScene scene{lens, layout, spotlight_step, spotlight, {}};
-    for (const Screen& s : screens) {
+    for (const Screen& s : screens()) {
         if (s.shared) scene.shared.insert(s.id);
     }
     scenes.edit()[key][slot] = std::move(scene);
@@ -434,7 +442,7 @@ Motion Stage::recall_scene(std::uint32_t slot) {
     lens = scene.lens;
     spotlight_step = std::min(scene.spotlight_step, max_spotlight_step);
     bool entered = false;
-    for (Screen& s : screens) {
+    for (Screen& s : edit_screens()) {
         const bool wanted = scene.shared.contains(s.id);
         if (wanted && !is_never_share(s.id) && !s.shared) {
             s.shared = true;
@@ -467,7 +475,7 @@ Motion Stage::go(Air target) {
         return Motion::Change;
     }
     const Air old = air;
-    std::optional<Frozen> held = std::exchange(frozen, std::nullopt);
+    const std::shared_ptr<const Frozen> held = std::exchange(frozen, nullptr);
     air = target;
     if (held && target != Air::Panic && old == Air::Hold &&
         held->canvas_width == canvas_width && held->canvas_height == canvas_height) {

@@ -37,13 +37,13 @@ std::vector<Event> Stage::drain_events() {
 
 std::optional<Stage::Due> Stage::next_due() const {
     std::optional<Due> due;
-    for (const Departed& gone : departed) {
+    for (const Departed& gone : departed()) {
         const double at = gone.left_at + placeholder_life;
         if (!due || at < due->at) {
             due = Due{at, true};
         }
     }
-    const std::optional<double> deadline = director.next_due(director_context());
+    const std::optional<double> deadline = director().next_due(timing_context());
     if (deadline && (!due || *deadline < due->at)) {
         due = Due{*deadline, false};
     }
@@ -71,29 +71,53 @@ void Stage::advance_to(double t) {
 
 void Stage::retire_placeholders() {
     const double now = *clock;
-    std::erase_if(departed, [&](const Departed& gone) {
+    std::erase_if(edit_departed(), [&](const Departed& gone) {
         return gone.left_at + placeholder_life <= now;
     });
     refresh(Motion::Change);
 }
 
 void Stage::publish() {
-    Snapshot next = compose_snapshot();
-    next.revision = published.revision;
-    if (next != published) {
-        next.revision = published.revision + 1;
-        published = std::move(next);
-        raise(event::SnapshotChanged{});
+    if (snapshot_stale) {
+        Snapshot next = compose_snapshot();
+        next.revision = published->revision;
+        if (next != *published) {
+            next.revision = published->revision + 1;
+            published = std::make_shared<const Snapshot>(std::move(next));
+            raise(event::SnapshotChanged{});
+        }
+        snapshot_stale = false;
     }
-    std::vector<CaptureNeed> needs;
     if (air == Air::Hold && frozen) {
         filter_held_picture();
-        needs = frozen->needs;
-    } else {
-        needs = capture_needs_at(clock.value_or(0));
+        publish_needs(frozen->needs);
+    } else if (!needs_unchanged(clock.value_or(0))) {
+        publish_needs(capture_needs_at(clock.value_or(0)));
     }
-    if (needs != published_needs) {
-        published_needs = std::move(needs);
+}
+
+// Compares without building the list: this runs on every frame.
+bool Stage::needs_unchanged(double t) const {
+    NeedSpecs specs;
+    const std::size_t count = need_specs_at(t, specs);
+    const std::vector<CaptureNeed>& current = *published_needs;
+    if (count != current.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const NeedSpec& spec = specs[i];
+        const CaptureNeed& need = current[i];
+        if (spec.screen->id != need.display || spec.pixel_width != need.pixel_width ||
+            spec.pixel_height != need.pixel_height || spec.frames_per_second != need.frames_per_second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Stage::publish_needs(std::vector<CaptureNeed> needs) {
+    if (needs != *published_needs) {
+        published_needs = std::make_shared<const std::vector<CaptureNeed>>(std::move(needs));
         raise(event::CaptureNeedsChanged{});
     }
 }
@@ -130,7 +154,8 @@ RenderPlan Stage::tick(double now) {
                       last_plan->canvas_height == plan.canvas_height && last_plan->air == plan.air;
     if (!same) {
         ++generation;
-        last_plan = PublishedPlan{plan.tiles, plan.canvas_width, plan.canvas_height, plan.air};
+        last_plan = std::make_shared<const PublishedPlan>(
+            PublishedPlan{plan.tiles, plan.canvas_width, plan.canvas_height, plan.air});
     }
     plan.generation = generation;
     return plan;
@@ -138,9 +163,9 @@ RenderPlan Stage::tick(double now) {
 
 RenderPlan Stage::neutral_plan() const {
     RenderPlan plan;
-    plan.canvas_width = published.canvas_width;
-    plan.canvas_height = published.canvas_height;
-    plan.air = published.air;
+    plan.canvas_width = published->canvas_width;
+    plan.canvas_height = published->canvas_height;
+    plan.air = published->air;
     plan.generation = std::numeric_limits<std::uint64_t>::max();
     return plan;
 }

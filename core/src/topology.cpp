@@ -139,7 +139,7 @@ std::uint32_t Stage::assign_color(const std::set<std::uint32_t>& in_use) {
 
 Motion Stage::set_topology(const Topology& topology) {
     const std::vector<Display> displays = topology::sanitize(topology.displays);
-    const std::vector<Screen> old = std::move(screens);
+    const std::vector<Screen> old = screens();
     std::vector<Screen> next;
     std::set<std::uint32_t> in_use;
     std::vector<std::size_t> fresh;  // indexes into next of displays never seen a moment ago
@@ -149,14 +149,14 @@ Motion Stage::set_topology(const Topology& topology) {
     for (const Display& d : displays) {
         Screen s{d.id, d.name, d.frame, d.scale, 0, d.is_main, false, false};
         const auto stayed = std::find_if(old.begin(), old.end(), [&](const Screen& o) { return o.id == d.id; });
-        const auto back = std::find_if(departed.begin(), departed.end(),
+        const auto back = std::find_if(departed().begin(), departed().end(),
                                        [&](const Departed& gone) { return gone.screen.id == d.id; });
         if (stayed != old.end()) {
             s.shared = stayed->shared;
             s.blank = stayed->blank;
             s.color_index = stayed->color_index;
             in_use.insert(s.color_index % palette_size);
-        } else if (back != departed.end()) {
+        } else if (back != departed().end()) {
             s.color_index = back->screen.color_index;
             s.shared = !is_never_share(d.id) && !remembered->withdrawn.contains(d.id);
             s.blank = back->screen.blank || remembered->blanked.contains(d.id);
@@ -164,7 +164,8 @@ Motion Stage::set_topology(const Topology& topology) {
                 returning_spotlight = d.id;
             }
             in_use.insert(s.color_index % palette_size);
-            departed.erase(back);
+            const auto index = back - departed().begin();  // before edit_departed() may copy
+            edit_departed().erase(edit_departed().begin() + index);
             drop_leaving_tile(d.id);
         } else {
             drop_animation(d.id);
@@ -195,7 +196,7 @@ Motion Stage::set_topology(const Topology& topology) {
         }
     }
 
-    bool spotlight_reserved = std::any_of(departed.begin(), departed.end(),
+    bool spotlight_reserved = std::any_of(departed().begin(), departed().end(),
                                           [](const Departed& gone) { return gone.had_spotlight; });
     for (std::size_t position = 0; position < old.size(); ++position) {
         const Screen& o = old[position];
@@ -207,13 +208,14 @@ Motion Stage::set_topology(const Topology& topology) {
         if (o.shared) {
             const bool had = spotlight == o.id && !spotlight_reserved;
             spotlight_reserved = spotlight_reserved || had;
-            departed.push_back(Departed{o, *clock, static_cast<std::uint32_t>(position + 1), had});
+            edit_departed().push_back(
+                Departed{o, *clock, static_cast<std::uint32_t>(position + 1), had});
         }
     }
 
     const bool first_desk = !seen_displays;
-    screens = std::move(next);
-    seen_displays = seen_displays || !screens.empty();
+    screen_list = Shared(std::move(next));
+    seen_displays = seen_displays || !screens().empty();
     if (cursor && !is_connected(cursor->display)) {
         cursor.reset();
     }

@@ -34,7 +34,7 @@ void expect_due(const std::optional<double>& due, double expected) {
 // spotlight where it says and reports each move back.
 struct Rig {
     Rig() {
-        context.spotlight = "A";
+        context.spotlight = *spotlight;
         context.eligible = {"A", "B", "C"};
         context.live = true;
         context.follow = Follow::Actions;
@@ -54,8 +54,9 @@ struct Rig {
             context.now = std::max(*due, context.now);
             if (const std::optional<std::string> display = director.poll(context)) {
                 moves.push_back({context.now, *display});
-                director.moved(context.spotlight, *display, context.now);
-                context.spotlight = *display;
+                director.moved(spotlight, *display, context.now);
+                spotlight = *display;
+                context.spotlight = *spotlight;
             }
         }
         context.now = std::max(t, context.now);
@@ -81,6 +82,7 @@ struct Rig {
     }
 
     Director director;
+    std::optional<std::string> spotlight = "A";  // owns what context.spotlight views
     DirectorContext context;
     std::vector<Move> moves;
 };

@@ -25,6 +25,9 @@ struct Pose {
 // display framed at `desk_frame` is drawn into `dst`; 0 unless positive and finite.
 double density(const Rect& dst, const Rect& src, const Rect& desk_frame);
 
+// The deepest a tile can be: the lifted tile.
+inline constexpr std::uint8_t max_depth = 2;
+
 struct Actor {
     // Identity and presentation, copied from the latest target. A tile is the
     // same tile across refreshes when `display` and `ghost` match.

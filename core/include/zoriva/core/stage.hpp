@@ -3,8 +3,10 @@
 // serialises access.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include "zoriva/core/persist.hpp"
 #include "zoriva/core/shared.hpp"
 #include "zoriva/core/target.hpp"
+#include "zoriva/core/topology.hpp"
 
 namespace zoriva::core {
 
@@ -46,11 +49,14 @@ struct Departed {
 };
 
 // What the Stage remembers about displays across topology changes.
+// Ordered by id; looked up by any string without copying it.
+using IdSet = std::set<std::string, std::less<>>;
+
 struct Memory {
-    std::map<std::string, std::uint32_t> colors;  // at most 256 entries
-    std::set<std::string> never_share;            // at most 256 entries
-    std::set<std::string> withdrawn;              // explicitly stopped sharing
-    std::set<std::string> blanked;
+    std::map<std::string, std::uint32_t, std::less<>> colors;  // at most 256 entries
+    IdSet never_share;                                        // at most 256 entries
+    IdSet withdrawn;                                          // explicitly stopped sharing
+    IdSet blanked;
 
     bool operator==(const Memory&) const = default;
 };
@@ -123,8 +129,8 @@ public:
     // Each operation works out the effective time from `now` first.
     std::vector<Event> dispatch(const Command& command, double now);
     RenderPlan tick(double now);
-    const Snapshot& snapshot() const { return published; }
-    const std::vector<CaptureNeed>& capture_needs() const { return published_needs; }
+    const Snapshot& snapshot() const { return *published; }
+    const std::vector<CaptureNeed>& capture_needs() const { return *published_needs; }
     std::vector<Event> drain_events();
     std::string save_state() const;
     bool load_state(std::string_view json);
@@ -144,12 +150,33 @@ public:
     bool is_never_share(std::string_view display) const;
     bool may_capture(const Screen& screen) const;
 
-    const std::vector<Screen>& connected() const { return screens; }
-    const std::vector<Departed>& placeholders() const { return departed; }
+    const std::vector<Screen>& connected() const { return screens(); }
+    const std::vector<Departed>& placeholders() const { return departed(); }
     const Memory& memory() const { return remembered.get(); }
     std::optional<double> time() const { return clock; }
 
 private:
+    // Large state sits in shared, copy-on-write blocks so that the copy each
+    // call takes for its roll-back is a handful of reference counts.
+    const std::vector<Screen>& screens() const { return screen_list.get(); }
+    std::vector<Screen>& edit_screens() { return screen_list.edit(); }
+    const std::vector<Departed>& departed() const { return departed_list.get(); }
+    std::vector<Departed>& edit_departed() { return departed_list.edit(); }
+    const animation::Animator& animator() const { return motion.get(); }
+    animation::Animator& edit_animator() { return motion.edit(); }
+    const director::Director& director() const { return direction.get(); }
+    director::Director& edit_director() { return direction.edit(); }
+    const arrange::Arrangement& arrangement() const { return *arranged; }
+
+    // One capture need, naming its screen instead of copying its id.
+    struct NeedSpec {
+        const Screen* screen = nullptr;
+        std::uint32_t pixel_width = 0;
+        std::uint32_t pixel_height = 0;
+        std::uint32_t frames_per_second = 0;
+    };
+    using NeedSpecs = std::array<NeedSpec, topology::max_screens>;
+
     struct Due {
         double at = 0;
         bool placeholder = false;  // else a director deadline
@@ -195,7 +222,7 @@ private:
     void save_scene(std::uint32_t slot);
     Motion recall_scene(std::uint32_t slot);
     Motion go(Air target);
-    std::optional<Frozen> freeze() const;
+    Frozen freeze() const;
     void resume_from(const Frozen& held);
 
     // Hand-offs to the director and the animator.
@@ -224,26 +251,34 @@ private:
     Tile tile(const animation::Actor& actor, TileKind kind, const Rect& desk,
               const animation::Pose& pose, double t) const;
     std::vector<CaptureNeed> capture_needs_at(double t) const;
+    std::size_t need_specs_at(double t, NeedSpecs& specs) const;
+    bool needs_unchanged(double t) const;
+    void publish_needs(std::vector<CaptureNeed> needs);
     std::vector<DisplayState> describe() const;
     std::optional<Suggestion> suggest() const;
     Snapshot compose_snapshot() const;
     void filter_held_picture();
     bool is_animating(double t) const;
+    director::DirectorContext timing_context() const;
     director::DirectorContext director_context() const;
     void poll_director();
     const Screen* screen(std::string_view display) const;
+    // The screen, in a copy this Stage may change; null when not connected.
+    Screen* editable_screen(std::string_view display);
 
     // Clock and published state.
     std::optional<double> clock;
-    Snapshot published;
-    std::vector<CaptureNeed> published_needs;
-    std::optional<PublishedPlan> last_plan;
+    std::shared_ptr<const Snapshot> published = std::make_shared<const Snapshot>();
+    std::shared_ptr<const std::vector<CaptureNeed>> published_needs =
+        std::make_shared<const std::vector<CaptureNeed>>();
+    bool snapshot_stale = true;  // a recompute happened since the last publish
+    std::shared_ptr<const PublishedPlan> last_plan;
     std::uint64_t generation = 0;
     std::vector<Event> pending_events;
 
     // The desk.
-    std::vector<Screen> screens;
-    std::vector<Departed> departed;
+    Shared<std::vector<Screen>> screen_list;
+    Shared<std::vector<Departed>> departed_list;
     Shared<Memory> remembered;
     bool seen_displays = false;
 
@@ -263,13 +298,13 @@ private:
     std::optional<Pulse> pulse;
     std::optional<CursorRecord> cursor;
     std::optional<FrontWindowRecord> front_window;
-    std::optional<Frozen> frozen;
+    std::shared_ptr<const Frozen> frozen;
     Shared<Scenes> scenes;
 
     // The picture's machinery.
-    arrange::Arrangement arrangement;
-    animation::Animator animator;
-    director::Director director;
+    std::shared_ptr<const arrange::Arrangement> arranged = std::make_shared<const arrange::Arrangement>();
+    Shared<animation::Animator> motion;
+    Shared<director::Director> direction;
 };
 
 }  // namespace zoriva::core
