@@ -1,0 +1,48 @@
+// The one object through which the application captures displays: reconcile
+// the running streams with a list of requests, stop everything, read the
+// latest frame of a display and the capture statistics.
+//
+// `reconcile`, `stopAll`, `latestFrame` and the callback setters may be
+// called from any thread; `stats` reads the media clock and so runs on the
+// main thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zoriva/capture/CaptureCoordinator.hpp"
+#include "zoriva/capture/CaptureStats.hpp"
+#include "zoriva/capture/CapturedFrame.hpp"
+
+namespace zoriva {
+
+class CaptureService {
+public:
+    static constexpr double launchRetryDelay = 0.5;  // seconds
+
+    // `ownBundleID`, when known, is always left out of the capture.
+    CaptureService(std::shared_ptr<CaptureBackend> backend, Scheduler& mainLoop,
+                   std::optional<std::string> ownBundleID);
+
+    // Called on the display's sample thread after each stored frame.
+    void setOnFrame(CaptureCoordinator::OnFrame onFrame);
+    // Called when a stream failed to start or update, or ended by itself.
+    void setOnStreamError(CaptureCoordinator::OnStreamError onStreamError);
+
+    // Returns at once; the task completes when the submission is carried out.
+    CaptureCoordinator::Task reconcile(const std::vector<CaptureRequest>& requests,
+                                       const std::vector<std::string>& excludingBundleIDs);
+    CaptureCoordinator::Task stopAll();
+
+    std::optional<CapturedFrame> latestFrame(const DisplayID& display) const;
+    std::map<DisplayID, CaptureStats> stats() const;
+
+private:
+    Scheduler& m_mainLoop;
+    std::shared_ptr<CaptureCoordinator> m_coordinator;
+};
+
+}  // namespace zoriva
