@@ -62,11 +62,14 @@ void placeSpan(double centre, double length, double minimum, double low, double 
     start = std::clamp(start, low, high - size);
 }
 
+// Kept within the content, or as far out as snapping moved the drawn
+// rectangle, so the hit area always covers what is drawn.
 Rect hitRect(const Rect& rect, double minimumHit, const Rect& content) {
+    const double left = std::min(content.minX(), rect.minX()), right = std::max(content.maxX(), rect.maxX());
+    const double top = std::min(content.minY(), rect.minY()), bottom = std::max(content.maxY(), rect.maxY());
     Rect hit;
-    placeSpan(rect.x + rect.width / 2, rect.width, minimumHit, content.minX(), content.maxX(), hit.x, hit.width);
-    placeSpan(rect.y + rect.height / 2, rect.height, minimumHit, content.minY(), content.maxY(), hit.y,
-              hit.height);
+    placeSpan(rect.x + rect.width / 2, rect.width, minimumHit, left, right, hit.x, hit.width);
+    placeSpan(rect.y + rect.height / 2, rect.height, minimumHit, top, bottom, hit.y, hit.height);
     return hit;
 }
 

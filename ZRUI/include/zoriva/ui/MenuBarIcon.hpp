@@ -56,9 +56,9 @@ struct MenuBarIcon {
         // sharper screens); a size that is not positive gives empty rectangles.
         static Layout layout(Size size);
     };
-
-    friend std::ostream& operator<<(std::ostream& out, const State& state);
-    friend std::ostream& operator<<(std::ostream& out, const Geometry::Layout& layout);
 };
+
+std::ostream& operator<<(std::ostream& out, const MenuBarIcon::State& state);
+std::ostream& operator<<(std::ostream& out, const MenuBarIcon::Geometry::Layout& layout);
 
 }  // namespace zoriva
