@@ -144,13 +144,16 @@ std::ostream& operator<<(std::ostream& out, SelfTestCheck::State state) {
 std::ostream& operator<<(std::ostream& out, const SelfTestCheck& check) {
     out << "SelfTestCheck(" << check.id << " " << check.state << ", \"" << check.title << "\", \""
         << check.detail << "\"";
-    if (check.recovery) {
-        out << ", recovery \"" << check.recovery->title << "\" -> ";
-        std::visit(Overloaded{[&](const UserIntent& intent) { out << intent; },
-                              [&](OnboardingStep step) { out << step; }},
-                   check.recovery->target);
-    }
+    if (check.recovery) out << ", " << *check.recovery;
     return out << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const SelfTestCheck::Recovery& recovery) {
+    out << "recovery \"" << recovery.title << "\" -> ";
+    std::visit(Overloaded{[&](const UserIntent& intent) { out << intent; },
+                          [&](OnboardingStep step) { out << step; }},
+               recovery.target);
+    return out;
 }
 
 }  // namespace zoriva

@@ -133,7 +133,7 @@ TEST(SettingWords, LensTitlesAndSummaries) {
         EXPECT_EQ(title(c.lens), c.title) << c.lens;
         EXPECT_EQ(summary(c.lens), c.summary) << c.lens;
     }
-    EXPECT_THAT(lensZoomSteps, ElementsAre(1.5, 2, 3));
+    EXPECT_THAT(lens::zoomSteps, ElementsAre(1.5, 2, 3));
 }
 
 TEST(RoutePresentation, TitlesSymbolsAndSummaries) {

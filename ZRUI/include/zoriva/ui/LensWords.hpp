@@ -9,8 +9,10 @@
 
 namespace zoriva {
 
+namespace lens {
 // The zoom factors offered in menus, the same steps as the core's Lens zoom.
-inline constexpr std::array<double, 3> lensZoomSteps{1.5, 2, 3};
+inline constexpr std::array<double, 3> zoomSteps{1.5, 2, 3};
+}  // namespace lens
 
 // "Off", "Auto", "Window", or a zoom's factor to tenths without a trailing
 // ".0" and with the multiplication sign: "2×", "1.5×".

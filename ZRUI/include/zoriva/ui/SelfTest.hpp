@@ -38,6 +38,7 @@ struct SelfTestCheck {
 };
 
 std::ostream& operator<<(std::ostream& out, SelfTestCheck::State state);
+std::ostream& operator<<(std::ostream& out, const SelfTestCheck::Recovery& recovery);
 std::ostream& operator<<(std::ostream& out, const SelfTestCheck& check);
 
 namespace SelfTest {
