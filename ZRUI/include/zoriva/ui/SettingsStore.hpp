@@ -1,0 +1,24 @@
+// The small key-value store that keeps the interface's flags and positions
+// between runs. Production keeps it on disk under the application identifier;
+// tests use MemorySettingsStore.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zoriva {
+
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+
+    // None when the key was never set or holds a value of the other kind.
+    virtual std::optional<std::string> string(std::string_view key) const = 0;
+    virtual std::optional<bool> boolean(std::string_view key) const = 0;
+
+    virtual void setString(std::string_view key, std::string value) = 0;
+    virtual void setBoolean(std::string_view key, bool value) = 0;
+};
+
+}  // namespace zoriva

@@ -1,0 +1,17 @@
+// A size in points (or pixels, as the field holding it says).
+#pragma once
+
+#include <ostream>
+
+namespace zoriva {
+
+struct Size {
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const Size&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Size& size);
+
+}  // namespace zoriva
