@@ -202,13 +202,13 @@ std::vector<Tile> Stage::compose(double t) const {
     return tiles;
 }
 
-std::size_t Stage::need_specs_at(double t, NeedSpecs& specs) const {
+std::size_t Stage::pending_needs_at(double t, PendingNeeds& pending) const {
     std::size_t count = 0;
     if (air == Air::Panic) {
         return count;
     }
     for (const Screen& s : screens()) {
-        if (!may_capture(s) || count == specs.size()) continue;
+        if (!may_capture(s) || count == pending.size()) continue;
         bool seen = false;
         bool readable = false;
         double density = 0;
@@ -220,20 +220,20 @@ std::size_t Stage::need_specs_at(double t, NeedSpecs& specs) const {
         }
         if (!seen) continue;
         density = std::min(std::max(density, min_capture_width / s.frame.w), s.scale);
-        specs[count++] = {&s, capture_side(s.frame.w, density), capture_side(s.frame.h, density),
+        pending[count++] = {&s, capture_side(s.frame.w, density), capture_side(s.frame.h, density),
                           readable ? spotlight_fps : context_fps};
     }
     return count;
 }
 
 std::vector<CaptureNeed> Stage::capture_needs_at(double t) const {
-    NeedSpecs specs;
-    const std::size_t count = need_specs_at(t, specs);
+    PendingNeeds pending;
+    const std::size_t count = pending_needs_at(t, pending);
     std::vector<CaptureNeed> needs;
     needs.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        needs.push_back({specs[i].screen->id, specs[i].pixel_width, specs[i].pixel_height,
-                         specs[i].frames_per_second});
+        needs.push_back({pending[i].screen->id, pending[i].pixel_width, pending[i].pixel_height,
+                         pending[i].frames_per_second});
     }
     return needs;
 }

@@ -98,17 +98,17 @@ void Stage::publish() {
 
 // Compares without building the list: this runs on every frame.
 bool Stage::needs_unchanged(double t) const {
-    NeedSpecs specs;
-    const std::size_t count = need_specs_at(t, specs);
+    PendingNeeds pending;
+    const std::size_t count = pending_needs_at(t, pending);
     const std::vector<CaptureNeed>& current = *published_needs;
     if (count != current.size()) {
         return false;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const NeedSpec& spec = specs[i];
+        const PendingNeed& wanted = pending[i];
         const CaptureNeed& need = current[i];
-        if (spec.screen->id != need.display || spec.pixel_width != need.pixel_width ||
-            spec.pixel_height != need.pixel_height || spec.frames_per_second != need.frames_per_second) {
+        if (wanted.screen->id != need.display || wanted.pixel_width != need.pixel_width ||
+            wanted.pixel_height != need.pixel_height || wanted.frames_per_second != need.frames_per_second) {
             return false;
         }
     }

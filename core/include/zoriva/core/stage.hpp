@@ -169,13 +169,13 @@ private:
     const arrange::Arrangement& arrangement() const { return *arranged; }
 
     // One capture need, naming its screen instead of copying its id.
-    struct NeedSpec {
+    struct PendingNeed {
         const Screen* screen = nullptr;
         std::uint32_t pixel_width = 0;
         std::uint32_t pixel_height = 0;
         std::uint32_t frames_per_second = 0;
     };
-    using NeedSpecs = std::array<NeedSpec, topology::max_screens>;
+    using PendingNeeds = std::array<PendingNeed, topology::max_screens>;
 
     struct Due {
         double at = 0;
@@ -251,7 +251,7 @@ private:
     Tile tile(const animation::Actor& actor, TileKind kind, const Rect& desk,
               const animation::Pose& pose, double t) const;
     std::vector<CaptureNeed> capture_needs_at(double t) const;
-    std::size_t need_specs_at(double t, NeedSpecs& specs) const;
+    std::size_t pending_needs_at(double t, PendingNeeds& pending) const;
     bool needs_unchanged(double t) const;
     void publish_needs(std::vector<CaptureNeed> needs);
     std::vector<DisplayState> describe() const;
