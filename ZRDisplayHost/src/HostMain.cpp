@@ -1,5 +1,6 @@
 #include "zoriva/host/HostMain.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
