@@ -8,4 +8,8 @@ struct Overloaded : Lambdas... {
     using Lambdas::operator()...;
 };
 
+// Spelled out for compilers without aggregate deduction (clang 14).
+template <typename... Lambdas>
+Overloaded(Lambdas...) -> Overloaded<Lambdas...>;
+
 }  // namespace zoriva
