@@ -16,7 +16,7 @@
 
 #include "zoriva/foundation/Point.hpp"
 #include "zoriva/foundation/Rect.hpp"
-#include "zoriva/sinks/Size.hpp"
+#include "zoriva/foundation/Size.hpp"
 
 namespace zoriva {
 

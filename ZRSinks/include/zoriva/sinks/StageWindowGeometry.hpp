@@ -2,7 +2,7 @@
 #pragma once
 
 #include "zoriva/foundation/PixelSize.hpp"
-#include "zoriva/sinks/Size.hpp"
+#include "zoriva/foundation/Size.hpp"
 
 namespace zoriva::StageWindowGeometry {
 

@@ -14,7 +14,7 @@
 #include "zoriva/foundation/PixelSize.hpp"
 #include "zoriva/foundation/Point.hpp"
 #include "zoriva/sinks/DisplayParking.hpp"
-#include "zoriva/sinks/Size.hpp"
+#include "zoriva/foundation/Size.hpp"
 
 namespace zoriva::VirtualDisplayHostProtocol {
 

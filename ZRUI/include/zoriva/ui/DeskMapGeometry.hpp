@@ -12,7 +12,7 @@
 #include "zoriva/foundation/DisplayTile.hpp"
 #include "zoriva/foundation/Point.hpp"
 #include "zoriva/foundation/Rect.hpp"
-#include "zoriva/ui/Size.hpp"
+#include "zoriva/foundation/Size.hpp"
 
 namespace zoriva {
 

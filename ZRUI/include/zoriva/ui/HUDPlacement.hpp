@@ -10,7 +10,7 @@
 #include "zoriva/foundation/Point.hpp"
 #include "zoriva/foundation/Rect.hpp"
 #include "zoriva/ui/SettingsStore.hpp"
-#include "zoriva/ui/Size.hpp"
+#include "zoriva/foundation/Size.hpp"
 
 namespace zoriva::HUDPlacement {
 

@@ -11,7 +11,7 @@
 #include "zoriva/foundation/PermissionState.hpp"
 #include "zoriva/foundation/Rect.hpp"
 #include "zoriva/foundation/StageSnapshot.hpp"
-#include "zoriva/ui/Size.hpp"
+#include "zoriva/foundation/Size.hpp"
 
 namespace zoriva {
 

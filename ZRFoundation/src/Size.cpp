@@ -1,9 +1,9 @@
-#include "zoriva/ui/Size.hpp"
+#include "zoriva/foundation/Size.hpp"
 
 namespace zoriva {
 
 std::ostream& operator<<(std::ostream& out, const Size& size) {
-    return out << size.width << " x " << size.height;
+    return out << "Size(" << size.width << " x " << size.height << ")";
 }
 
 }  // namespace zoriva

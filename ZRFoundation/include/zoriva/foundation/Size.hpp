@@ -1,4 +1,4 @@
-// A size in points (or pixels, as the field holding it says).
+// A width and a height, in the unit the field holding it names (points, pixels, millimetres).
 #pragma once
 
 #include <ostream>
