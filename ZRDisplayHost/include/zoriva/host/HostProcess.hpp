@@ -1,0 +1,45 @@
+// What the display host needs from its own process: its output and input,
+// a monotonic clock, its parent and a way to end at once. PosixHostProcess is
+// the real one; tests use fakes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zoriva::host {
+
+class HostProcess {
+public:
+    virtual ~HostProcess() = default;
+
+    // Writes one whole line (newline included) and flushes it; false when
+    // either fails.
+    virtual bool write(std::string_view line) = 0;
+    // The next input line without its newline, at most 2047 bytes (a longer
+    // line comes back in pieces); none at end of input.
+    virtual std::optional<std::string> readLine() = 0;
+    // Milliseconds on a monotonic clock.
+    virtual double milliseconds() = 0;
+    virtual void sleep(double milliseconds) = 0;
+    // Ends the process when the parent exits. False when the parent is already gone.
+    virtual bool watchParent() = 0;
+    // Ends the process with `status` at once; may be called from any thread.
+    [[noreturn]] virtual void exitNow(int status) = 0;
+};
+
+// Standard output (line-buffered), standard input, CLOCK_MONOTONIC. Making one
+// ignores SIGPIPE for the process, so a closed output shows as a failed write.
+class PosixHostProcess final : public HostProcess {
+public:
+    PosixHostProcess();
+
+    bool write(std::string_view line) override;
+    std::optional<std::string> readLine() override;
+    double milliseconds() override;
+    void sleep(double milliseconds) override;
+    bool watchParent() override;
+    [[noreturn]] void exitNow(int status) override;
+};
+
+}  // namespace zoriva::host

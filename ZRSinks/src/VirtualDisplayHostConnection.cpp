@@ -1,0 +1,375 @@
+#include "zoriva/sinks/VirtualDisplayHostConnection.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "zoriva/foundation/ZRLog.hpp"
+#include "zoriva/host/ZRVirtualDisplayHost.h"
+
+extern char** environ;
+
+namespace zoriva {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Failure = VirtualDisplayHostConnection::Failure;
+using Kind = Failure::Kind;
+
+constexpr auto longestWait = 250ms;
+constexpr std::size_t readSize = 4096;
+constexpr double longestTimeout = 1e6;  // seconds; keeps the deadline representable
+
+std::string wording(Kind kind, const std::string& detail) {
+    switch (kind) {
+        case Kind::launch: return "the display host could not be started: " + detail;
+        case Kind::notConfigured:
+        case Kind::refused: return detail;
+        case Kind::timedOut: return "the display host did not answer in time";
+        case Kind::exited: return "the display host exited before the display was ready";
+    }
+    return detail;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+std::size_t sequenceLength(std::string_view text) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t at = 2; at < length; ++at) {
+        if (byte(at) < 0x80 || byte(at) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// Every byte that does not start a well-formed sequence becomes U+FFFD.
+std::string repairedUTF8(std::string_view text) {
+    std::string repaired;
+    repaired.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = sequenceLength(text);
+        if (length == 0) {
+            repaired += "\xEF\xBF\xBD";
+            text.remove_prefix(1);
+        } else {
+            repaired.append(text.substr(0, length));
+            text.remove_prefix(length);
+        }
+    }
+    return repaired;
+}
+
+// Holds SIGPIPE back on this thread while writing, so a closed pipe shows as
+// EPIPE instead of ending the application, and swallows the signal raised.
+class PipeSignalGuard {
+public:
+    PipeSignalGuard() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~PipeSignalGuard() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!m_wasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec immediately{};
+            sigtimedwait(&m_pipe, nullptr, &immediately);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    PipeSignalGuard(const PipeSignalGuard&) = delete;
+    PipeSignalGuard& operator=(const PipeSignalGuard&) = delete;
+
+private:
+    sigset_t m_pipe{};
+    sigset_t m_previous{};
+    bool m_wasPending = false;
+};
+
+struct PipeEnds {
+    int read = -1;
+    int write = -1;
+};
+
+PipeEnds makePipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) throw Failure(Kind::launch, std::strerror(errno));
+    return {ends[0], ends[1]};
+}
+
+void closeAll(std::initializer_list<int> descriptors) {
+    for (const int descriptor : descriptors) {
+        if (descriptor >= 0) close(descriptor);
+    }
+}
+
+std::vector<std::string> environmentWith(const std::string& entry) {
+    std::vector<std::string> entries;
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+        entries.emplace_back(*variable);
+    }
+    entries.push_back(entry);
+    return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (auto& text : texts) result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+// Starts the program with `input` as its standard input and `output` as its
+// standard output, a clean signal mask and the given environment.
+pid_t spawn(const VirtualDisplayHostCommand& command, std::vector<std::string> environment,
+            int input, int output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> arguments{command.executablePath};
+    arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+    pid_t child = -1;
+    const int error = posix_spawn(&child, command.executablePath.c_str(), &actions, &attributes,
+                                  pointers(arguments).data(), pointers(environment).data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) throw Failure(Kind::launch, std::strerror(error));
+    return child;
+}
+
+}  // namespace
+
+// The child as the watcher thread and the main thread both see it. The pid is
+// reaped only under the mutex after `status` is set, so a kill made under the
+// mutex while `status` is empty never reaches a recycled pid.
+struct VirtualDisplayHostConnection::Child {
+    std::mutex mutex;
+    pid_t pid = -1;
+    std::optional<int> status;
+};
+
+VirtualDisplayHostConnection::Failure::Failure(Kind kind, std::string detail)
+    : std::runtime_error(wording(kind, detail)), m_kind(kind), m_detail(std::move(detail)) {}
+
+VirtualDisplayHostConnection::VirtualDisplayHostConnection(Scheduler& mainLoop)
+    : m_mainLoop(mainLoop),
+      m_process(std::make_shared<Child>()),
+      m_log(ZRLog::logger("sinks.host")) {}
+
+std::shared_ptr<VirtualDisplayHostConnection> VirtualDisplayHostConnection::make(Scheduler& mainLoop) {
+    return std::shared_ptr<VirtualDisplayHostConnection>(new VirtualDisplayHostConnection(mainLoop));
+}
+
+VirtualDisplayHostConnection::~VirtualDisplayHostConnection() {
+    terminate();
+    if (m_watcher.joinable()) m_watcher.join();
+    closeAll({m_fromHost});
+}
+
+std::pair<std::shared_ptr<VirtualDisplayHostConnection>, VirtualDisplayHostProtocol::Ready>
+VirtualDisplayHostConnection::launch(const VirtualDisplayHostCommand& command,
+                                     const VirtualDisplayHostProtocol::Configuration& configuration,
+                                     double timeout, Scheduler& mainLoop) {
+    const auto environmentValue = VirtualDisplayHostProtocol::environmentValue(configuration);
+    if (!environmentValue) {
+        throw Failure(Kind::notConfigured, "the display configuration could not be encoded");
+    }
+    auto connection = make(mainLoop);
+    connection->run(command, *environmentValue);
+    const double seconds = std::isnan(timeout) ? 0 : std::clamp(timeout, 0.0, longestTimeout);
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    try {
+        const auto line = connection->nextLine(deadline);
+        if (line.keyword == "FAILED") {
+            const auto message = line.fields.find("message");
+            std::string text = message == line.fields.end() ? "unknown" : message->second;
+            std::replace(text.begin(), text.end(), '_', ' ');
+            throw Failure(Kind::refused, text);
+        }
+        if (const auto ready = VirtualDisplayHostProtocol::ready(line)) return {connection, *ready};
+        throw Failure(Kind::refused, "unexpected reply " + line.keyword);
+    } catch (const Failure&) {
+        connection->terminate();
+        throw;
+    }
+}
+
+void VirtualDisplayHostConnection::run(const VirtualDisplayHostCommand& command,
+                                       const std::string& environmentValue) {
+    if (std::getenv(ZRVirtualDisplayHostEnvironmentKey) != nullptr) {
+        throw Failure(Kind::notConfigured, "this process was started as a display host");
+    }
+    if (m_isTerminated || m_watcher.joinable()) {
+        throw Failure(Kind::launch, "this connection has already run a host");
+    }
+    PipeEnds toHost;
+    PipeEnds fromHost;
+    pid_t child = -1;
+    try {
+        toHost = makePipe();
+        fromHost = makePipe();
+        child = spawn(command,
+                      environmentWith(std::string(ZRVirtualDisplayHostEnvironmentKey) + "=" + environmentValue),
+                      toHost.read, fromHost.write);
+    } catch (const Failure&) {
+        closeAll({toHost.read, toHost.write, fromHost.read, fromHost.write});
+        m_isTerminated = true;
+        throw;
+    }
+    closeAll({toHost.read, fromHost.write});
+    m_toHost = toHost.write;
+    m_fromHost = fromHost.read;
+    fcntl(m_toHost, F_SETFL, fcntl(m_toHost, F_GETFL) | O_NONBLOCK);
+    fcntl(m_fromHost, F_SETFL, fcntl(m_fromHost, F_GETFL) | O_NONBLOCK);
+    m_process->pid = child;
+
+    m_watcher = std::thread([process = m_process, child, &mainLoop = m_mainLoop,
+                             connection = weak_from_this()] {
+        siginfo_t info{};
+        while (waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+        {
+            const std::lock_guard lock(process->mutex);
+            process->status = info.si_status;
+            waitpid(child, nullptr, 0);
+        }
+        mainLoop.post([connection] {
+            if (const auto alive = connection.lock()) alive->processDidExit();
+        });
+    });
+}
+
+VirtualDisplayHostProtocol::Line VirtualDisplayHostConnection::nextLine(Clock::time_point deadline) {
+    for (;;) {
+        if (const std::size_t newline = m_pending.find('\n'); newline != std::string::npos) {
+            const std::string text = repairedUTF8(std::string_view(m_pending).substr(0, newline));
+            m_pending.erase(0, newline + 1);
+            if (auto line = VirtualDisplayHostProtocol::parse(text)) return *line;
+            continue;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) throw Failure(Kind::timedOut, "");
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::min<Clock::duration>(deadline - now, longestWait));
+        pollfd input{m_fromHost, POLLIN, 0};
+        if (poll(&input, 1, int(left.count()) + 1) > 0) {
+            std::array<char, readSize> buffer;
+            const ssize_t count = read(m_fromHost, buffer.data(), buffer.size());
+            if (count > 0) {
+                m_pending.append(buffer.data(), std::size_t(count));
+            } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+                throw Failure(Kind::exited, "");
+            }
+        } else if (!isProcessRunning()) {
+            throw Failure(Kind::exited, "");
+        }
+    }
+}
+
+bool VirtualDisplayHostConnection::send(std::string_view text) {
+    if (m_toHost < 0) return false;
+    const PipeSignalGuard guard;
+    while (!text.empty()) {
+        const ssize_t count = write(m_toHost, text.data(), text.size());
+        if (count > 0) {
+            text.remove_prefix(std::size_t(count));
+        } else if (count < 0 && errno == EAGAIN) {
+            pollfd output{m_toHost, POLLOUT, 0};
+            if (poll(&output, 1, int(longestWait.count())) == 0) return false;
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void VirtualDisplayHostConnection::terminate() {
+    if (m_isTerminated) {
+        closeInput();
+        return;
+    }
+    m_isTerminated = true;
+    onExit = nullptr;
+    closeInput();
+    const std::lock_guard lock(m_process->mutex);
+    if (m_process->pid > 0 && !m_process->status) kill(m_process->pid, SIGKILL);
+}
+
+void VirtualDisplayHostConnection::processDidExit() {
+    if (m_isTerminated) return;
+    m_isTerminated = true;
+    m_log->error("The display host exited by itself with status {}", terminationStatus().value_or(-1));
+    const auto callback = std::exchange(onExit, nullptr);
+    if (callback) callback();
+}
+
+bool VirtualDisplayHostConnection::isProcessRunning() const {
+    const std::lock_guard lock(m_process->mutex);
+    return m_process->pid > 0 && !m_process->status;
+}
+
+std::optional<int> VirtualDisplayHostConnection::terminationStatus() const {
+    const std::lock_guard lock(m_process->mutex);
+    return m_process->status;
+}
+
+pid_t VirtualDisplayHostConnection::processIdentifier() const {
+    const std::lock_guard lock(m_process->mutex);
+    return m_process->pid;
+}
+
+void VirtualDisplayHostConnection::closeInput() {
+    closeAll({m_toHost});
+    m_toHost = -1;
+}
+
+std::ostream& operator<<(std::ostream& out, VirtualDisplayHostConnection::Failure::Kind kind) {
+    constexpr std::array names{"notConfigured", "launch", "refused", "timedOut", "exited"};
+    return out << names[static_cast<std::size_t>(kind)];
+}
+
+}  // namespace zoriva

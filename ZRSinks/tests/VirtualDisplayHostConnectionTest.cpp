@@ -1,0 +1,198 @@
+// The connection against real processes: the test display host built from
+// the host's entry point, and a shell standing in for misbehaving hosts.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "zoriva/foundation/LogRecorder.hpp"
+#include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/sinks/VirtualDisplayHostConnection.hpp"
+
+namespace zoriva {
+namespace {
+
+using namespace std::chrono_literals;
+using Connection = VirtualDisplayHostConnection;
+using Kind = Connection::Failure::Kind;
+using ::testing::ElementsAre;
+
+const VirtualDisplayHostCommand testHost{ZORIVA_TEST_HOST, {}};
+const VirtualDisplayHostProtocol::Configuration display{"Zoriva", {1280, 720}, 30, {300, 170}, 1, 2, 3, {}};
+
+VirtualDisplayHostCommand shell(const std::string& script) { return {"/bin/sh", {"-c", script}}; }
+
+// Sets an environment variable for one test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) { setenv(name, value, 1); }
+    ~ScopedVariable() { unsetenv(m_name); }
+
+private:
+    const char* m_name;
+};
+
+// Waits in real time until `done` holds, running what the watcher posted.
+template <typename Done>
+bool eventually(ManualScheduler& scheduler, Done done) {
+    const auto deadline = Connection::Clock::now() + 10s;
+    while (!done()) {
+        if (Connection::Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(2ms);
+        scheduler.runPending();
+    }
+    return true;
+}
+
+Kind failureOf(const std::function<void()>& action, std::string* text = nullptr) {
+    try {
+        action();
+    } catch (const Connection::Failure& failure) {
+        if (text) *text = failure.what();
+        return failure.kind();
+    }
+    ADD_FAILURE() << "no failure";
+    return Kind::notConfigured;
+}
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    ManualScheduler scheduler;
+};
+
+TEST_F(ConnectionTest, LaunchReturnsTheReadyReportAndServesArrangeLines) {
+    auto [connection, ready] = Connection::launch(testHost, display, 8, scheduler);
+    EXPECT_EQ(ready.displayID, 7u);
+    EXPECT_EQ(ready.pixelSize, (PixelSize{1280, 720}));
+    EXPECT_EQ(ready.initialOrigin, (Point{1920, 0}));
+    EXPECT_FALSE(ready.wasArranged);
+
+    const DisplayParking::Plan plan{{{1920, 1080}, 1, {}, {1920, 1080}, 1}, {{1, {0, 0}}}};
+    const auto soon = [] { return Connection::Clock::now() + 5s; };
+    ASSERT_TRUE(connection->send(VirtualDisplayHostProtocol::arrangeCommand(plan)));
+    EXPECT_EQ(VirtualDisplayHostProtocol::arranged(connection->nextLine(soon())),
+              (VirtualDisplayHostProtocol::Arranged{0, {1920, 1080}, 0}));
+    ASSERT_TRUE(connection->send("ARRANGE 100 200 1 5 0\nARRANGE 1 2 33\n"));
+    for (int answer = 0; answer < 2; ++answer) {
+        EXPECT_EQ(VirtualDisplayHostProtocol::arranged(connection->nextLine(soon())),
+                  (VirtualDisplayHostProtocol::Arranged{-1, {0, 0}, 0}));
+    }
+
+    bool exited = false;
+    connection->onExit = [&] { exited = true; };
+    connection->terminate();
+    EXPECT_TRUE(connection->isTerminated());
+    EXPECT_FALSE(connection->send("ARRANGE 0 0 0\n"));
+    EXPECT_TRUE(eventually(scheduler, [&] { return !connection->isProcessRunning(); }));
+    scheduler.runPending();
+    EXPECT_FALSE(exited);
+}
+
+TEST_F(ConnectionTest, RefusalsCarryTheHostsMessage) {
+    auto tooSmall = display;
+    tooSmall.canvas = {63, 720};
+    std::string text;
+    EXPECT_EQ(failureOf([&] { Connection::launch(testHost, tooSmall, 8, scheduler); }, &text), Kind::refused);
+    EXPECT_EQ(text, "size must be 64...16384 pixels, refresh 1...240 Hz, vendor non-zero");
+
+    const struct {
+        std::string script;
+        std::string text;
+    } replies[] = {
+        {"echo noise; echo 'ZRHOST FAILED code=9 message=no_display_here'; exec sleep 5", "no display here"},
+        {"echo 'ZRHOST FAILED code=9'; exec sleep 5", "unknown"},
+        {"echo 'ZRHOST PROBE available=1'; exec sleep 5", "unexpected reply PROBE"},
+        {"echo 'ZRHOST READY id=0 px=1x1 pt=1x1 initial=0,0 final=0,0'; exec sleep 5", "unexpected reply READY"},
+    };
+    for (const auto& reply : replies) {
+        EXPECT_EQ(failureOf([&] { Connection::launch(shell(reply.script), display, 8, scheduler); }, &text),
+                  Kind::refused);
+        EXPECT_EQ(text, reply.text);
+    }
+}
+
+TEST_F(ConnectionTest, HostThatEndsOrNeverAnswersFails) {
+    std::string text;
+    EXPECT_EQ(failureOf([&] { Connection::launch(shell("exit 0"), display, 8, scheduler); }, &text), Kind::exited);
+    EXPECT_EQ(text, "the display host exited before the display was ready");
+
+    // Half a line and silence.
+    const auto started = Connection::Clock::now();
+    EXPECT_EQ(failureOf([&] { Connection::launch(shell("printf 'ZRHOST READ'; exec sleep 5"), display, 0.3, scheduler); },
+                        &text),
+              Kind::timedOut);
+    EXPECT_EQ(text, "the display host did not answer in time");
+    EXPECT_LT(Connection::Clock::now() - started, 2s);
+}
+
+TEST_F(ConnectionTest, TerminateKillsAHostThatIgnoresItsInput) {
+    const ScopedVariable hang("ZORIVA_FAKE_DISPLAY", "hang");
+    const auto connection = Connection::make(scheduler);
+    connection->run(testHost, *VirtualDisplayHostProtocol::environmentValue(display));
+    EXPECT_TRUE(connection->send("QUIT\n"));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(connection->isProcessRunning());
+
+    connection->terminate();
+    EXPECT_TRUE(eventually(scheduler, [&] { return !connection->isProcessRunning(); }));
+    EXPECT_EQ(connection->terminationStatus(), SIGKILL);
+}
+
+TEST_F(ConnectionTest, LaunchTimeoutKillsTheHost) {
+    const ScopedVariable hang("ZORIVA_FAKE_DISPLAY", "hang");
+    EXPECT_EQ(failureOf([&] { Connection::launch(testHost, display, 0.2, scheduler); }), Kind::timedOut);
+}
+
+TEST_F(ConnectionTest, HostExitingByItselfIsReportedOnceOnTheMainLoop) {
+    const LogRecorder log;
+    auto [connection, ready] = Connection::launch(testHost, display, 8, scheduler);
+    int exits = 0;
+    connection->onExit = [&] { ++exits; };
+    ASSERT_TRUE(connection->send("QUIT\n"));
+    EXPECT_TRUE(eventually(scheduler, [&] { return exits > 0; }));
+    EXPECT_EQ(connection->terminationStatus(), 0);
+    EXPECT_TRUE(connection->isTerminated());
+    connection->processDidExit();
+    connection->terminate();
+    EXPECT_EQ(exits, 1);
+    EXPECT_THAT(log.lines(), ElementsAre(LogLine{"sinks.host", LogLevel::error,
+                                                 "The display host exited by itself with status 0"}));
+}
+
+TEST_F(ConnectionTest, ADisplayHostRefusesToStartAnother) {
+    const ScopedVariable host("ZORIVA_VIRTUAL_DISPLAY_HOST", R"({"mode":"host"})");
+    std::string text;
+    EXPECT_EQ(failureOf([&] { Connection::launch(testHost, display, 8, scheduler); }, &text), Kind::notConfigured);
+    EXPECT_EQ(text, "this process was started as a display host");
+}
+
+TEST_F(ConnectionTest, LaunchFailures) {
+    std::string text;
+    EXPECT_EQ(failureOf([&] { Connection::launch({"/nonexistent/zoriva", {}}, display, 8, scheduler); }, &text),
+              Kind::launch);
+    EXPECT_EQ(text, "the display host could not be started: No such file or directory");
+
+    auto unencodable = display;
+    unencodable.refreshRate = NAN;
+    EXPECT_EQ(failureOf([&] { Connection::launch(testHost, unencodable, 8, scheduler); }, &text),
+              Kind::notConfigured);
+    EXPECT_EQ(text, "the display configuration could not be encoded");
+}
+
+TEST_F(ConnectionTest, SendToAHostThatClosedItsInputFailsWithoutASignal) {
+    const auto connection = Connection::make(scheduler);
+    connection->run(shell("exec 0<&-; exec sleep 5"), "{}");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(connection->send("ARRANGE 0 0 0\n"));
+}
+
+TEST(CurrentExecutable, IsThisProgramWithItsArguments) {
+    const auto command = VirtualDisplayHostCommand::currentExecutable();
+    ASSERT_TRUE(command);
+    EXPECT_THAT(command->executablePath, ::testing::EndsWith("zoriva-sinks-tests"));
+}
+
+}  // namespace
+}  // namespace zoriva
