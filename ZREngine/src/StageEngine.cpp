@@ -380,6 +380,7 @@ void StageEngine::routesChanged() {
             }
         }
     } else {
+        pauseDisplayLink();
         m_activity->stop();
         const core::Air air = m_core->snapshot().air;
         if (air == core::Air::Live || air == core::Air::Hold) dispatch(core::command::GoToSlate{});

@@ -131,7 +131,6 @@ TEST_F(StageEngineTest, WithoutAnOutputNothingTicksButCommandsStillPublish) {
     EXPECT_EQ(engine->model.preview().surface(), gpu->drawsBy("rehearsal").back().picture);
 
     windowSink->close();
-    frame();
     EXPECT_FALSE(engine->isFrameClockRunning());
     const auto draws = gpu->draws.size();
     scheduler.advance(1);
