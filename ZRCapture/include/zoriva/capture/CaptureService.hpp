@@ -16,10 +16,11 @@
 #include "zoriva/capture/CaptureCoordinator.hpp"
 #include "zoriva/capture/CaptureStats.hpp"
 #include "zoriva/capture/CapturedFrame.hpp"
+#include "zoriva/capture/DisplayCapture.hpp"
 
 namespace zoriva {
 
-class CaptureService {
+class CaptureService final : public DisplayCapture {
 public:
     static constexpr double launchRetryDelay = 0.5;  // seconds
 
@@ -28,16 +29,16 @@ public:
                    std::optional<std::string> ownBundleID);
 
     // Called on the display's sample thread after each stored frame.
-    void setOnFrame(CaptureCoordinator::OnFrame onFrame);
+    void setOnFrame(CaptureCoordinator::OnFrame onFrame) override;
     // Called when a stream failed to start or update, or ended by itself.
-    void setOnStreamError(CaptureCoordinator::OnStreamError onStreamError);
+    void setOnStreamError(CaptureCoordinator::OnStreamError onStreamError) override;
 
     // Returns at once; the task completes when the submission is carried out.
     CaptureCoordinator::Task reconcile(const std::vector<CaptureRequest>& requests,
-                                       const std::vector<std::string>& excludingBundleIDs);
-    CaptureCoordinator::Task stopAll();
+                                       const std::vector<std::string>& excludingBundleIDs) override;
+    CaptureCoordinator::Task stopAll() override;
 
-    std::optional<CapturedFrame> latestFrame(const DisplayID& display) const;
+    std::optional<CapturedFrame> latestFrame(const DisplayID& display) const override;
     std::map<DisplayID, CaptureStats> stats() const;
 
 private:

@@ -1,0 +1,213 @@
+// The application's main loop and the only place where the subsystems meet.
+// It turns display changes, input activity, intents, capture frames and
+// errors, and output interruptions into core commands; ticks the core from a
+// 30 fps frame clock that runs only while an output runs; draws each plan
+// with the latest frame of each display and hands the picture to the running
+// outputs; keeps capture matched to the core's needs (150 ms after the last
+// change); saves the core's state (1 s after the last change, at once after
+// a never-share change); and publishes what the interface shows into `model`.
+//
+// Main thread only, except the capture callbacks, which only raise a flag or
+// hop to the main loop. Made with `make`: every hook holds the engine weakly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <spdlog/logger.h>
+
+#include "zoriva/capture/CapturePermission.hpp"
+#include "zoriva/capture/DisplayCapture.hpp"
+#include "zoriva/control/ActivityMonitor.hpp"
+#include "zoriva/control/HotkeyCenter.hpp"
+#include "zoriva/core/core.hpp"
+#include "zoriva/engine/Desktop.hpp"
+#include "zoriva/engine/RenderFailurePolicy.hpp"
+#include "zoriva/engine/SlateCode.hpp"
+#include "zoriva/foundation/Scheduler.hpp"
+#include "zoriva/render/Compositor.hpp"
+#include "zoriva/sinks/StageWindowOutput.hpp"
+#include "zoriva/sinks/VirtualDisplayOutput.hpp"
+#include "zoriva/topology/TopologyService.hpp"
+#include "zoriva/ui/SettingsStore.hpp"
+#include "zoriva/ui/StageModel.hpp"
+
+namespace zoriva {
+
+class StageEngine : public std::enable_shared_from_this<StageEngine> {
+public:
+    // Everything the engine owns besides the core; none may be null.
+    struct Services {
+        std::shared_ptr<TopologyService> topology;
+        // Reads the displays afresh without publishing, flagging those in the set as virtual.
+        TopologyService::Reader readDisplays;
+        std::unique_ptr<DisplayCapture> capture;
+        std::unique_ptr<CapturePermission> permission;
+        std::unique_ptr<HotkeyCenter> hotkeys;
+        std::unique_ptr<ActivityMonitor> activity;
+        std::unique_ptr<StageWindowOutput> windowSink;
+        std::unique_ptr<VirtualDisplayOutput> displaySink;
+        std::unique_ptr<Desktop> desktop;
+        // Throws Compositor::CreationError when no compositor can be made.
+        std::function<std::unique_ptr<Compositor>()> makeCompositor;
+        SlateCode::RandomSource random = SlateCode::systemRandom();
+    };
+
+    static constexpr std::string_view stateKey = "core.state.v1";
+    static constexpr double reconcileDelay = 0.15;         // seconds after the last need change
+    static constexpr double persistDelay = 1.0;            // seconds after the last change
+    static constexpr double permissionPollInterval = 1.5;  // seconds
+    static constexpr double framesPerSecond = 30;
+    static constexpr std::size_t framesInFlightLimit = 3;  // renders whose frames stay alive
+
+    // `mainLoop` and `defaults` must outlive the engine.
+    static std::shared_ptr<StageEngine> make(Scheduler& mainLoop, SettingsStore& defaults,
+                                             Services services);
+    ~StageEngine();
+    StageEngine(const StageEngine&) = delete;
+    StageEngine& operator=(const StageEngine&) = delete;
+
+    StageModel model;
+    // When false the core state is neither restored nor saved.
+    bool persistsState = true;
+    // Receives the intents the engine leaves to the application shell.
+    std::function<void(const UserIntent&)> onInterfaceIntent;
+
+    void start();
+    void stop();
+    void handle(const UserIntent& intent);
+
+    // Read-only views for diagnostics and tests.
+    const core::Core& core() const { return *m_core; }
+    const std::string& slateCode() const { return m_slateCode; }
+    std::size_t framesInFlightCount() const { return m_framesInFlight.size(); }
+    const std::map<DisplayID, CapturedFrame>& heldFrames() const { return m_heldFrames; }
+    bool isFrameClockRunning() const { return m_displayLink && m_displayLink->timer; }
+
+private:
+    // The stand-in for a display link: exists from the first topology on,
+    // ticking only while unpaused.
+    struct DisplayLink {
+        std::optional<Scheduler::TimerID> timer;  // none while paused
+    };
+    // Written by capture's delivery threads, read and cleared by the frame step.
+    struct FramesArrived {
+        std::mutex mutex;  // guards `value`
+        bool value = false;
+    };
+
+    StageEngine(Scheduler& mainLoop, SettingsStore& defaults, Services services);
+
+    // Runs `member` on the engine when it is still alive.
+    template <typename... Arguments>
+    auto weakly(void (StageEngine::*member)(Arguments...));
+
+    // Commands and events.
+    void dispatch(const core::Command& command);
+    void absorb(const std::vector<core::Event>& events);
+    void spotlightManually(const core::Command& command);
+    void observe(const ActivitySignal& signal);
+    void setNeverShare(const intent::SetNeverShare& intent);
+    void toggleLive();
+    void requestPermission();
+    void passToShell(const UserIntent& intent);
+
+    // Start-up.
+    void createCompositors();
+    void restoreState();
+    void installHooks();
+    void registerHotkeys();
+    void logStart();
+
+    // The desk.
+    std::vector<DisplayDescriptor> sources(const std::vector<DisplayDescriptor>& displays) const;
+    std::set<std::uint32_t> virtualDisplayIDs() const;
+    void topologyChanged(const std::vector<DisplayDescriptor>& displays);
+    std::optional<std::pair<DisplayID, Point>> currentCursor();
+    std::optional<Rect> frontWindowFrameNow();
+    void spotlightUnderCursor();
+    void blankUnderCursor();
+    void markFrontWindowPrivate();
+
+    // Outputs.
+    bool isAnyOutputRunning() const;
+    StageSink* output(SinkKind kind);
+    // Starts `sink`; the error's text when it failed, else none (and a new slate code).
+    std::optional<std::string> startOutput(StageSink& sink, PixelSize canvas);
+    void goLive();
+    void setRoute(SinkKind kind, bool enabled);
+    void setCanvas(PixelSize size);
+    void routesChanged();
+    void refreshRoutes();
+    void virtualDisplayInterrupted(VirtualDisplayInterruption interruption);
+
+    // Permission and capture.
+    void refreshPermission();
+    void captureFailed(const DisplayID& display, const CaptureFailure& error);
+    void scheduleReconcile();
+    void reconcileCapture();
+
+    // Saving and publishing.
+    void schedulePersist();
+    void saveState();
+    void publishSnapshot();
+
+    // The frame clock and drawing.
+    void installDisplayLink();
+    void pauseDisplayLink();
+    void unpauseDisplayLink();
+    void step();
+    void render(const core::RenderPlan& plan, bool pictureChanged);
+    RenderFrame composition(const core::RenderPlan& plan, bool held);
+    RenderFrame slateFrame(const core::RenderPlan& plan, RenderSlate slate) const;
+    void showAudience(const std::shared_ptr<Surface>& surface, bool mustReplace);
+    void showPreview(const std::shared_ptr<Surface>& surface);
+    void failClosed(std::string_view reason);
+    void forgetFrames();
+    void cancel(std::optional<Scheduler::TimerID>& timer);
+
+    Scheduler& m_mainLoop;
+    SettingsStore& m_defaults;
+    std::shared_ptr<spdlog::logger> m_log;
+    std::shared_ptr<core::Core> m_core = std::make_shared<core::Core>();
+    std::shared_ptr<TopologyService> m_topology;
+    TopologyService::Reader m_readDisplays;
+    std::unique_ptr<DisplayCapture> m_capture;
+    std::unique_ptr<CapturePermission> m_permission;
+    std::unique_ptr<HotkeyCenter> m_hotkeys;
+    std::unique_ptr<ActivityMonitor> m_activity;
+    std::unique_ptr<StageWindowOutput> m_windowSink;
+    std::unique_ptr<VirtualDisplayOutput> m_displaySink;
+    std::unique_ptr<Desktop> m_desktop;
+    std::function<std::unique_ptr<Compositor>()> m_makeCompositor;
+    SlateCode::RandomSource m_random;
+    std::unique_ptr<Compositor> m_program;
+    std::unique_ptr<Compositor> m_rehearsal;
+    std::optional<DisplayLink> m_displayLink;
+    std::vector<DisplayDescriptor> m_displays;
+    std::uint64_t m_lastGeneration = UINT64_MAX;
+    std::optional<core::Air> m_lastAir;
+    bool m_needsRender = true;
+    std::string m_slateCode;
+    std::optional<Scheduler::TimerID> m_reconcileTask;
+    std::optional<Scheduler::TimerID> m_saveTask;
+    std::optional<Scheduler::TimerID> m_permissionTimer;
+    std::shared_ptr<FramesArrived> m_framesArrived = std::make_shared<FramesArrived>();
+    std::deque<std::vector<CapturedFrame>> m_framesInFlight;
+    std::map<DisplayID, CapturedFrame> m_lastLiveFrames;
+    std::map<DisplayID, CapturedFrame> m_heldFrames;
+    RenderFailurePolicy m_renderFailures;
+};
+
+}  // namespace zoriva

@@ -1,0 +1,247 @@
+// Fakes of every service the Stage engine owns, all synchronous and on the
+// test's virtual time, and a harness that builds an engine over them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "zoriva/capture/CapturePermission.hpp"
+#include "zoriva/capture/DisplayCapture.hpp"
+#include "zoriva/control/ActivityEnvironment.hpp"
+#include "zoriva/control/HotkeySystem.hpp"
+#include "zoriva/engine/Desktop.hpp"
+#include "zoriva/engine/StageEngine.hpp"
+#include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/render/Compositor.hpp"
+#include "zoriva/sinks/StageWindowOutput.hpp"
+#include "zoriva/sinks/VirtualDisplayOutput.hpp"
+#include "zoriva/topology/DisplayNotifications.hpp"
+#include "zoriva/ui/MemorySettingsStore.hpp"
+
+namespace zoriva::testing {
+
+// Keeps the latest frame of each display, as the frame store does, and
+// remembers every surface it ever made so tests can look for leaks.
+class FakeCapture final : public DisplayCapture {
+public:
+    std::vector<std::vector<CaptureRequest>> reconciles;
+    int stopAllCount = 0;
+
+    void setOnFrame(CaptureCoordinator::OnFrame onFrame) override { m_onFrame = std::move(onFrame); }
+    void setOnStreamError(CaptureCoordinator::OnStreamError onStreamError) override {
+        m_onStreamError = std::move(onStreamError);
+    }
+    CaptureCoordinator::Task reconcile(const std::vector<CaptureRequest>& requests,
+                                       const std::vector<std::string>&) override;
+    CaptureCoordinator::Task stopAll() override;
+    std::optional<CapturedFrame> latestFrame(const DisplayID& display) const override;
+
+    // Stores a new frame of `display` and reports it.
+    CapturedFrame deliver(const DisplayID& display);
+    void failStream(const DisplayID& display, const CaptureFailure& failure);
+    void forget(const DisplayID& display) { m_latest.erase(display); }
+    // Surfaces still marked in use that the store does not hold.
+    int surfacesInUseOutsideStore() const;
+
+private:
+    CaptureCoordinator::OnFrame m_onFrame;
+    CaptureCoordinator::OnStreamError m_onStreamError;
+    std::map<DisplayID, CapturedFrame> m_latest;
+    std::map<DisplayID, std::uint64_t> m_sequences;
+    std::vector<std::weak_ptr<Surface>> m_made;
+};
+
+class FakePermission final : public CapturePermission {
+public:
+    PermissionState state = PermissionState::granted;
+    PermissionState afterRequest = PermissionState::granted;
+    int requests = 0;
+    int settingsOpened = 0;
+
+    PermissionState status() override { return state; }
+    bool request() override {
+        ++requests;
+        state = afterRequest;
+        return state == PermissionState::granted;
+    }
+    void openSystemSettings() override { ++settingsOpened; }
+};
+
+// What both compositors drew, shared so the test sees them after the engine took them.
+struct FakeGPU {
+    struct Draw {
+        std::string compositor;
+        RenderFrame frame;
+        std::shared_ptr<Surface> picture;  // null when the draw failed
+    };
+    std::deque<Draw> draws;  // the latest `drawsKept`
+    std::size_t drawsKept = SIZE_MAX;
+    std::int64_t drawCount = 0;
+    bool failing = false;
+    int purges = 0;
+    std::optional<std::string> creationError;
+
+    std::vector<Draw> drawsBy(const std::string& compositor) const;
+};
+
+class FakeCompositor final : public Compositor {
+public:
+    FakeCompositor(std::shared_ptr<FakeGPU> gpu, std::string name) : m_gpu(std::move(gpu)), m_name(std::move(name)) {}
+    std::shared_ptr<Surface> render(const RenderFrame& frame) override;
+    void purgeCaches() override { ++m_gpu->purges; }
+
+private:
+    std::shared_ptr<FakeGPU> m_gpu;
+    std::string m_name;
+};
+
+// The state both fake outputs share.
+struct FakeOutputState {
+    bool running = false;
+    std::optional<std::string> startError;
+    std::vector<PixelSize> starts;
+    int stops = 0;
+    std::vector<std::shared_ptr<Surface>> presented;
+};
+
+class FakeVirtualDisplay final : public VirtualDisplayOutput {
+public:
+    static constexpr std::uint32_t ownDisplayID = 99;
+
+    FakeOutputState state;
+    std::optional<std::string> unavailable;
+
+    SinkKind kind() const override { return SinkKind::virtualDisplay; }
+    bool isRunning() const override { return state.running; }
+    void present(const std::shared_ptr<Surface>& surface) override { state.presented.push_back(surface); }
+    void start(PixelSize canvas) override;
+    void stop() override;
+    std::optional<std::string> unavailabilityReason() const override { return unavailable; }
+    std::optional<std::uint32_t> cgDisplayID() const override;
+    bool isOwnDisplay(std::uint32_t id) const override { return id == ownDisplayID; }
+
+    void interrupt(VirtualDisplayInterruption interruption);
+};
+
+class FakeStageWindow final : public StageWindowOutput {
+public:
+    FakeOutputState state;
+
+    SinkKind kind() const override { return SinkKind::stageWindow; }
+    bool isRunning() const override { return state.running; }
+    void present(const std::shared_ptr<Surface>& surface) override { state.presented.push_back(surface); }
+    void start(PixelSize canvas) override;
+    void stop() override;
+
+    void close();
+};
+
+class FakeDesktop final : public Desktop {
+public:
+    std::optional<Point> pointer;
+    std::optional<Rect> frontWindow;
+
+    std::optional<Point> pointerLocation() override { return pointer; }
+    std::optional<Rect> frontWindowFrame() override { return frontWindow; }
+};
+
+class FakeHotkeySystem final : public HotkeySystem {
+public:
+    std::unordered_set<KeyCombination> taken;
+    int unregistrations = 0;
+
+    bool installHandler() override { return true; }
+    void unregisterAll() override { ++unregistrations; }
+    std::unordered_set<KeyCombination> enabledSystemShortcuts() override { return {}; }
+    bool isTakenByAnotherApplication(const KeyCombination& combination) override {
+        return taken.contains(combination);
+    }
+    std::int32_t registerHotkey(const KeyCombination&, std::uint32_t) override { return 0; }
+};
+
+// Input arrives only when the test delivers it.
+class FakeActivityEnvironment final : public ActivityEnvironment {
+public:
+    explicit FakeActivityEnvironment(ManualScheduler& scheduler) : m_scheduler(scheduler) {}
+
+    std::optional<Point> pointer;
+
+    void install(Sink sink) override { m_sink = std::move(sink); }
+    void uninstall() override { m_sink = nullptr; }
+    FrontWindowObservation frontWindow() override { return observation::Window{}; }
+    void scheduleCursorFlush(double) override {}
+    std::optional<Point> pointerLocation() override { return pointer; }
+    bool isMouseButtonPressed() override { return false; }
+    double secondsSinceLastKeyDown() override { return 1e9; }
+    double now() override { return m_scheduler.now(); }
+
+    bool isInstalled() const { return bool(m_sink); }
+    void deliver(ActivityInput input) {
+        if (m_sink) m_sink(input);
+    }
+
+private:
+    ManualScheduler& m_scheduler;
+    Sink m_sink;
+};
+
+class QuietNotifications final : public DisplayNotifications {
+public:
+    std::int32_t registerReconfigurationCallback(Token) override { return 0; }
+    void unregisterReconfigurationCallback(Token) override {}
+    void addObservers(Token) override {}
+    void removeObservers(Token) override {}
+};
+
+DisplayDescriptor display(const std::string& id, std::uint32_t number, Rect frame, bool isMain = false);
+
+// An engine over fakes on a desk of two displays side by side, d1 (main) and
+// d2. The fakes stay reachable through the raw pointers after the engine
+// took them.
+class EngineHarness {
+public:
+    EngineHarness();
+    ~EngineHarness();
+
+    ManualScheduler scheduler{100};
+    MemorySettingsStore defaults;
+    FakeActivityEnvironment environment{scheduler};
+    FakeHotkeySystem hotkeySystem;
+    QuietNotifications notifications;
+    std::vector<DisplayDescriptor> desk;
+    std::shared_ptr<FakeGPU> gpu = std::make_shared<FakeGPU>();
+
+    std::shared_ptr<TopologyService> topology;
+    FakeCapture* capture = nullptr;
+    FakePermission* permission = nullptr;
+    FakeVirtualDisplay* displaySink = nullptr;
+    FakeStageWindow* windowSink = nullptr;
+    FakeDesktop* desktop = nullptr;
+    std::vector<std::uint32_t> randomDraws;  // consumed first, then a counter
+    std::shared_ptr<StageEngine> engine;
+
+    // Makes the engine; the test may adjust the fakes before `start`.
+    void make();
+    void makeAndStart();
+    // Runs every frame step due in the next frame interval.
+    void frame() { scheduler.advance(1 / StageEngine::framesPerSecond); }
+    // Goes live on the virtual display and lets the picture settle.
+    void goLiveAndSettle();
+    // Changes the desk and lets the topology read it.
+    void setDesk(std::vector<DisplayDescriptor> displays);
+    AirState air() const { return engine->model.snapshot().air; }
+
+private:
+    std::uint32_t m_counter = 0;
+};
+
+}  // namespace zoriva::testing

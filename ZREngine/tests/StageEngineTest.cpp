@@ -1,0 +1,584 @@
+// The engine over fakes on virtual time: what it dispatches, draws, presents,
+// reconciles, saves and logs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "EngineFakes.hpp"
+#include "zoriva/engine/CoreMapping.hpp"
+#include "zoriva/foundation/LogRecorder.hpp"
+
+namespace zoriva {
+namespace {
+
+using namespace zoriva::testing;
+using ::testing::Contains;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+class StageEngineTest : public ::testing::Test, public EngineHarness {
+protected:
+    LogRecorder recorder;
+
+    std::vector<LogLine> engineLog() const {
+        std::vector<LogLine> lines;
+        for (const LogLine& line : recorder.lines()) {
+            if (line.category == "engine") lines.push_back(line);
+        }
+        return lines;
+    }
+    static LogLine line(LogLevel level, std::string text) { return {"engine", level, std::move(text)}; }
+
+    const DisplayTile& tile(const std::string& id) const {
+        for (const DisplayTile& t : engine->model.snapshot().tiles) {
+            if (t.id.raw == id) return t;
+        }
+        throw std::out_of_range(id);
+    }
+    FakeGPU::Draw lastProgramDraw() const { return gpu->drawsBy("program").back(); }
+    std::size_t programDraws() const { return gpu->drawsBy("program").size(); }
+};
+
+bool shows(const RenderFrame& frame, const std::shared_ptr<Surface>& surface) {
+    return std::any_of(frame.tiles.begin(), frame.tiles.end(), [&](const RenderTile& tile) {
+        return tile.source == RenderTile::Source{tileSource::Surface{surface}};
+    });
+}
+
+bool showsPlaceholder(const RenderFrame& frame, const std::string& word) {
+    return std::any_of(frame.tiles.begin(), frame.tiles.end(), [&](const RenderTile& tile) {
+        return tile.source == RenderTile::Source{tileSource::Placeholder{word}};
+    });
+}
+
+TEST_F(StageEngineTest, StartPublishesTheDeskAndLogsOneLine) {
+    makeAndStart();
+
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::info,
+                                           "Started: 2 displays, screen recording granted, virtual display "
+                                           "available, 0 hotkey conflicts, compositor ready")));
+    EXPECT_EQ(engine->model.displays(), desk);
+    EXPECT_EQ(engine->model.snapshot(), fromCore(engine->core().snapshot()));
+    EXPECT_EQ(engine->model.snapshot().tiles.size(), 2u);
+    EXPECT_EQ(engine->model.permission(), PermissionState::granted);
+    EXPECT_EQ(engine->model.routes(),
+              (std::vector<RouteStatus>{{SinkKind::virtualDisplay, true, false, std::nullopt},
+                                        {SinkKind::stageWindow, true, false, std::nullopt}}));
+}
+
+TEST_F(StageEngineTest, StartNamesWhatIsMissingAndAMissingCompositorTakesTheStageOffAir) {
+    gpu->creationError = "no device";
+    make();
+    permission->state = PermissionState::denied;
+    displaySink->unavailable = "switched off";
+    hotkeySystem.taken = {{HotkeyCenter::defaultBindings()[0].key, HotkeyCenter::defaultBindings()[0].modifiers}};
+    engine->start();
+
+    const auto log = engineLog();
+    EXPECT_THAT(log, Contains(line(LogLevel::error, "Metal is unavailable: no device")));
+    EXPECT_THAT(log, Contains(line(LogLevel::error, "1 hotkeys are already taken by another app")));
+    EXPECT_THAT(log, Contains(line(LogLevel::info,
+                                   "Started: 2 displays, screen recording denied, virtual display "
+                                   "switched off, 1 hotkey conflicts, compositor unavailable")));
+    EXPECT_EQ(engine->model.routes()[0],
+              (RouteStatus{SinkKind::virtualDisplay, false, false, "switched off"}));
+
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    frame();
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::fault, "Taking the Stage off air: the compositor is unavailable")));
+    EXPECT_FALSE(windowSink->isRunning());
+}
+
+TEST_F(StageEngineTest, SavedStateIsRestoredUnlessUnreadableOrNotPersisted) {
+    core::Core other;
+    other.dispatch(core::command::SetLayout{core::Layout::Split}, 0);
+    defaults.setString(StageEngine::stateKey, other.save_state());
+    makeAndStart();
+    EXPECT_EQ(engine->model.snapshot().layout, LayoutKind::split);
+
+    EngineHarness unread;
+    unread.defaults.setString(StageEngine::stateKey, other.save_state());
+    unread.make();
+    unread.engine->persistsState = false;
+    unread.engine->start();
+    EXPECT_EQ(unread.engine->model.snapshot().layout, LayoutKind::spotlight);
+
+    EngineHarness garbled;
+    garbled.defaults.setString(StageEngine::stateKey, "{\"version\": 1,");
+    garbled.makeAndStart();
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::error, "Saved state was not readable and has been ignored")));
+    EXPECT_EQ(garbled.engine->model.snapshot().layout, LayoutKind::spotlight);
+}
+
+TEST_F(StageEngineTest, WithoutAnOutputNothingTicksButCommandsStillPublish) {
+    makeAndStart();
+    scheduler.advance(1);
+    EXPECT_FALSE(engine->isFrameClockRunning());
+    EXPECT_THAT(gpu->draws, IsEmpty());
+
+    engine->model.send(intent::SetLayout{LayoutKind::split});
+    EXPECT_EQ(engine->model.snapshot().layout, LayoutKind::split);
+    scheduler.advance(1);
+    EXPECT_THAT(gpu->draws, IsEmpty());
+    EXPECT_FALSE(engine->isFrameClockRunning());
+
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    EXPECT_TRUE(engine->isFrameClockRunning());
+    frame();
+    EXPECT_EQ(programDraws(), 1u);
+    EXPECT_EQ(lastProgramDraw().frame.slate, RenderSlate{slate::Ready{engine->slateCode()}});
+    EXPECT_EQ(windowSink->state.presented.back(), lastProgramDraw().picture);
+    ASSERT_FALSE(gpu->drawsBy("rehearsal").empty());
+    EXPECT_EQ(engine->model.preview().surface(), gpu->drawsBy("rehearsal").back().picture);
+
+    windowSink->close();
+    EXPECT_FALSE(engine->isFrameClockRunning());
+    const auto draws = gpu->draws.size();
+    scheduler.advance(1);
+    EXPECT_EQ(gpu->draws.size(), draws);
+}
+
+TEST_F(StageEngineTest, AnUnchangedPictureIsNotDrawnAgain) {
+    makeAndStart();
+    goLiveAndSettle();
+    const auto settled = programDraws();
+    scheduler.advance(1);
+    EXPECT_EQ(programDraws(), settled);
+
+    capture->deliver("d1");
+    frame();
+    EXPECT_EQ(programDraws(), settled + 1);
+}
+
+struct PermissionCase {
+    PermissionState before;
+    int requests;
+    int settingsOpened;
+};
+
+class GoLiveWithoutPermissionTest : public StageEngineTest,
+                                    public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(GoLiveWithoutPermissionTest, AsksInsteadOfGoingLive) {
+    make();
+    permission->state = GetParam().before;
+    permission->afterRequest = GetParam().before;
+    engine->start();
+
+    engine->handle(intent::GoLive{});
+    EXPECT_EQ(permission->requests, GetParam().requests);
+    EXPECT_EQ(permission->settingsOpened, GetParam().settingsOpened);
+    EXPECT_EQ(air(), AirState::slate);
+    EXPECT_FALSE(displaySink->isRunning());
+    EXPECT_FALSE(windowSink->isRunning());
+
+    // The poll notices the grant made in the system settings.
+    permission->state = PermissionState::granted;
+    scheduler.advance(1.49);
+    EXPECT_EQ(engine->model.permission(), GetParam().before);
+    scheduler.advance(0.01);
+    EXPECT_EQ(engine->model.permission(), PermissionState::granted);
+    EXPECT_EQ(scheduler.pendingCount(), 1u);  // the reconcile the grant asked for
+    scheduler.advance(StageEngine::reconcileDelay);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, GoLiveWithoutPermissionTest,
+                         ::testing::Values(PermissionCase{PermissionState::unknown, 1, 0},
+                                           PermissionCase{PermissionState::denied, 0, 1}));
+
+TEST_F(StageEngineTest, GoingLiveStartsTheVirtualDisplayWhenItCanElseTheStageWindow) {
+    makeAndStart();
+    const std::string code = engine->slateCode();
+    engine->handle(intent::GoLive{});
+    EXPECT_TRUE(displaySink->isRunning());
+    EXPECT_FALSE(windowSink->isRunning());
+    EXPECT_EQ(displaySink->state.starts, std::vector<PixelSize>{PixelSize::p1080});
+    EXPECT_EQ(air(), AirState::live);
+    EXPECT_EQ(engine->model.liveSince(), scheduler.now());
+    EXPECT_NE(engine->slateCode(), code);
+    // The topology now flags our own display, and the core never hears of it.
+    EXPECT_EQ(engine->model.displays().size(), 3u);
+    EXPECT_EQ(engine->model.snapshot().tiles.size(), 2u);
+    EXPECT_TRUE(environment.isInstalled());
+
+    EngineHarness fallback;
+    fallback.make();
+    fallback.displaySink->unavailable = "switched off";
+    fallback.engine->start();
+    fallback.engine->handle(intent::ToggleLive{});
+    EXPECT_TRUE(fallback.windowSink->isRunning());
+    EXPECT_FALSE(fallback.displaySink->isRunning());
+    EXPECT_EQ(fallback.air(), AirState::live);
+}
+
+TEST_F(StageEngineTest, AFailedStartIsLoggedKeepsTheSlateCodeAndStillGoesLive) {
+    make();
+    displaySink->state.startError = "host failed";
+    engine->start();
+    const std::string code = engine->slateCode();
+
+    engine->handle(intent::GoLive{});
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::error, "Could not start virtualDisplay: host failed")));
+    EXPECT_EQ(engine->slateCode(), code);
+    EXPECT_FALSE(engine->model.routes()[0].isRunning);
+    EXPECT_EQ(air(), AirState::live);
+}
+
+TEST_F(StageEngineTest, TheSlateCodeIsShownOnlyWhileAnOutputCarriesTheSlate) {
+    makeAndStart();
+    EXPECT_EQ(engine->model.snapshot().slateCode, std::nullopt);
+
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    const std::string first = engine->slateCode();
+    EXPECT_EQ(engine->model.snapshot().slateCode, first);
+    engine->handle(intent::SetRoute{SinkKind::virtualDisplay, true});
+    EXPECT_NE(engine->slateCode(), first);
+    EXPECT_EQ(engine->model.snapshot().slateCode, engine->slateCode());
+
+    engine->handle(intent::GoLive{});
+    EXPECT_EQ(engine->model.snapshot().slateCode, std::nullopt);
+    engine->handle(intent::GoToSlate{});
+    EXPECT_EQ(engine->model.snapshot().slateCode, engine->slateCode());
+
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, false});
+    engine->handle(intent::SetRoute{SinkKind::virtualDisplay, false});
+    EXPECT_EQ(engine->model.snapshot().slateCode, std::nullopt);
+}
+
+TEST_F(StageEngineTest, StoppingTheLastOutputWhileLiveReturnsToTheSlateAndFreesFrames) {
+    makeAndStart();
+    capture->deliver("d1");
+    capture->deliver("d2");
+    goLiveAndSettle();
+    capture->deliver("d1");
+    frame();
+    ASSERT_TRUE(engine->model.preview().hasFrame());
+    ASSERT_GT(engine->framesInFlightCount(), 0u);
+    ASSERT_GT(capture->surfacesInUseOutsideStore(), 0);
+
+    engine->handle(intent::SetRoute{SinkKind::virtualDisplay, false});
+    EXPECT_EQ(air(), AirState::slate);
+    EXPECT_EQ(engine->model.liveSince(), std::nullopt);
+    EXPECT_FALSE(engine->model.preview().hasFrame());
+    EXPECT_EQ(engine->framesInFlightCount(), 0u);
+    EXPECT_EQ(capture->surfacesInUseOutsideStore(), 0);
+    EXPECT_EQ(gpu->purges, 2);
+    EXPECT_FALSE(environment.isInstalled());
+    scheduler.advance(StageEngine::reconcileDelay);
+    EXPECT_THAT(capture->reconciles.back(), IsEmpty());
+}
+
+TEST_F(StageEngineTest, LiveCaptureFollowsTheCoreNeedsForThePresentDisplays) {
+    makeAndStart();
+    goLiveAndSettle();
+    ASSERT_FALSE(capture->reconciles.empty());
+    const auto requests = capture->reconciles.back();
+    EXPECT_EQ(requests, captureRequests(engine->core().capture_needs(), desk));
+    EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(StageEngineTest, HoldFreezesOnTheLastLiveFramesAndShowsPlaceholdersForTheRest) {
+    makeAndStart();
+    const CapturedFrame shown = capture->deliver("d1");
+    goLiveAndSettle();
+    ASSERT_TRUE(shows(lastProgramDraw().frame, shown.surface));
+
+    engine->handle(intent::SetHold{true});
+    const CapturedFrame later = capture->deliver("d1");
+    capture->deliver("d2");
+    frame();
+    EXPECT_EQ(air(), AirState::hold);
+    EXPECT_TRUE(shows(lastProgramDraw().frame, shown.surface));
+    EXPECT_FALSE(shows(lastProgramDraw().frame, later.surface));
+    EXPECT_TRUE(showsPlaceholder(lastProgramDraw().frame, "Display d2"));
+    EXPECT_EQ(engine->heldFrames().size(), 1u);
+
+    // Held and unchanged: new frames draw nothing and the outputs keep the picture.
+    const auto held = programDraws();
+    capture->deliver("d1");
+    scheduler.advance(1);
+    EXPECT_EQ(programDraws(), held);
+
+    engine->handle(intent::ToggleHold{});
+    const CapturedFrame fresh = capture->deliver("d1");
+    frame();
+    EXPECT_EQ(air(), AirState::live);
+    EXPECT_TRUE(engine->heldFrames().empty());
+    EXPECT_TRUE(shows(lastProgramDraw().frame, fresh.surface));
+}
+
+TEST_F(StageEngineTest, ThirtyFailedDrawsOfAnUnchangedPictureTakeTheStageOffAir) {
+    makeAndStart();
+    goLiveAndSettle();
+    const auto picture = displaySink->state.presented.back();
+    gpu->failing = true;
+    for (int i = 0; i < 29; ++i) {
+        capture->deliver("d1");
+        frame();
+    }
+    EXPECT_EQ(air(), AirState::live);
+    EXPECT_TRUE(displaySink->isRunning());
+    EXPECT_EQ(displaySink->state.presented.back(), picture);
+    EXPECT_EQ(engine->model.preview().surface(), picture);
+
+    capture->deliver("d1");
+    frame();
+    EXPECT_EQ(air(), AirState::slate);
+    EXPECT_FALSE(displaySink->isRunning());
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::fault, "Taking the Stage off air: the picture could not be drawn")));
+}
+
+TEST_F(StageEngineTest, AGoodDrawResetsTheFailureCount) {
+    makeAndStart();
+    goLiveAndSettle();
+    for (const bool failing : {true, false}) {
+        gpu->failing = failing;
+        for (int i = 0; i < (failing ? 29 : 1); ++i) {
+            capture->deliver("d1");
+            frame();
+        }
+    }
+    gpu->failing = true;
+    for (int i = 0; i < 29; ++i) {
+        capture->deliver("d1");
+        frame();
+    }
+    EXPECT_EQ(air(), AirState::live);
+    EXPECT_TRUE(displaySink->isRunning());
+}
+
+TEST_F(StageEngineTest, AFailedDrawOfAChangedPictureTakesTheStageOffAirAtOnce) {
+    makeAndStart();
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    goLiveAndSettle();
+    gpu->failing = true;
+    engine->handle(intent::SetLayout{LayoutKind::split});
+    frame();
+    EXPECT_EQ(air(), AirState::slate);
+    EXPECT_FALSE(displaySink->isRunning());
+    EXPECT_FALSE(windowSink->isRunning());
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::fault, "Taking the Stage off air: the picture could not be drawn")));
+}
+
+// No output runs, so no tick changes the needs behind the test's back.
+TEST_F(StageEngineTest, ABurstOfNeedChangesCausesOneReconciliation) {
+    makeAndStart();
+    scheduler.advance(1);
+    const auto before = capture->reconciles.size();
+    const auto needs = engine->core().capture_needs();
+    for (int i = 0; i < 10; ++i) {
+        engine->handle(intent::SetShared{"d2", i % 2 == 1});
+        scheduler.advance(0.01);
+    }
+    ASSERT_NE(engine->core().capture_needs(), needs);
+    // The last change came at 0.09 s; its reconciliation is due at 0.24 s.
+    scheduler.advance(0.139);
+    EXPECT_EQ(capture->reconciles.size(), before);
+    scheduler.advance(0.002);
+    EXPECT_EQ(capture->reconciles.size(), before + 1);
+    scheduler.advance(1);
+    EXPECT_EQ(capture->reconciles.size(), before + 1);
+}
+
+TEST_F(StageEngineTest, NeverShareIsSavedAtOnceOtherChangesOneSecondAfterTheLast) {
+    makeAndStart();
+    engine->handle(intent::SetNeverShare{"d2", true});
+    EXPECT_EQ(defaults.string(StageEngine::stateKey), engine->core().save_state());
+    const auto neverShareState = defaults.string(StageEngine::stateKey);
+
+    engine->handle(intent::SetLayout{LayoutKind::inset});
+    scheduler.advance(0.5);
+    engine->handle(intent::SetFollow{FollowKind::cursor});
+    scheduler.advance(0.99);
+    EXPECT_EQ(defaults.string(StageEngine::stateKey), neverShareState);
+    scheduler.advance(0.01);
+    EXPECT_EQ(defaults.string(StageEngine::stateKey), engine->core().save_state());
+    EXPECT_NE(defaults.string(StageEngine::stateKey), neverShareState);
+
+    EngineHarness transient;
+    transient.make();
+    transient.engine->persistsState = false;
+    transient.engine->start();
+    transient.engine->handle(intent::SetNeverShare{"d2", true});
+    transient.scheduler.advance(2);
+    transient.engine->stop();
+    EXPECT_EQ(transient.defaults.string(StageEngine::stateKey), std::nullopt);
+}
+
+struct DeskCase {
+    bool lift;
+    LayoutKind after;
+};
+
+class SpotlightInDeskTest : public StageEngineTest, public ::testing::WithParamInterface<DeskCase> {};
+
+TEST_P(SpotlightInDeskTest, ChoosingASpotlightLeavesPlainDesk) {
+    makeAndStart();
+    engine->handle(intent::SetLayout{LayoutKind::desk});
+    engine->handle(intent::SetDeskLift{GetParam().lift});
+    engine->handle(intent::Spotlight{"d2"});
+    EXPECT_EQ(engine->model.snapshot().layout, GetParam().after);
+    EXPECT_EQ(engine->model.snapshot().spotlight, DisplayID("d2"));
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::info, "Spotlight moved to d2 (chosen)")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lift, SpotlightInDeskTest,
+                         ::testing::Values(DeskCase{false, LayoutKind::spotlight}, DeskCase{true, LayoutKind::desk}));
+
+TEST_F(StageEngineTest, TogglingIntentsReadTheCurrentState) {
+    makeAndStart();
+    engine->handle(intent::LensToFrontWindow{});
+    EXPECT_EQ(engine->model.snapshot().lens, LensSetting{lens::Window{}});
+    engine->handle(intent::LensToFrontWindow{});
+    EXPECT_EQ(engine->model.snapshot().lens, LensSetting{lens::Auto{}});
+
+    engine->handle(intent::ToggleFollow{});
+    EXPECT_EQ(engine->model.snapshot().follow, FollowKind::off);
+    engine->handle(intent::ToggleFollow{});
+    EXPECT_EQ(engine->model.snapshot().follow, FollowKind::actions);
+
+    const bool lift = engine->model.snapshot().isDeskLiftOn;
+    engine->handle(intent::ToggleDeskLift{});
+    EXPECT_EQ(engine->model.snapshot().isDeskLiftOn, !lift);
+
+    engine->handle(intent::ToggleSpotlightLock{});
+    EXPECT_TRUE(engine->model.snapshot().isSpotlightLocked);
+}
+
+TEST_F(StageEngineTest, ToggleLiveDuringPanicDoesNothing) {
+    makeAndStart();
+    goLiveAndSettle();
+    engine->handle(intent::Panic{});
+    engine->handle(intent::ToggleLive{});
+    EXPECT_EQ(air(), AirState::panic);
+    EXPECT_TRUE(displaySink->isRunning());
+    frame();
+    EXPECT_EQ(lastProgramDraw().frame.slate, RenderSlate{slate::Panic{}});
+
+    engine->handle(intent::RestoreFromPanic{});
+    engine->handle(intent::GoLive{});
+    engine->handle(intent::ToggleLive{});
+    EXPECT_EQ(air(), AirState::slate);
+    engine->handle(intent::ToggleLive{});
+    EXPECT_EQ(air(), AirState::live);
+}
+
+TEST_F(StageEngineTest, ShellIntentsGoToTheShell) {
+    makeAndStart();
+    std::vector<UserIntent> passed;
+    engine->onInterfaceIntent = [&](const UserIntent& intent) { passed.push_back(intent); };
+    engine->handle(intent::ToggleHUD{});
+    engine->handle(intent::OpenMainWindow{});
+    engine->handle(intent::Quit{});
+    engine->handle(intent::Panic{});
+    EXPECT_EQ(passed, (std::vector<UserIntent>{intent::ToggleHUD{}, intent::OpenMainWindow{}, intent::Quit{}}));
+}
+
+TEST_F(StageEngineTest, PrivateWindowsAndTheCursorPickTheDisplayToBlank) {
+    makeAndStart();
+    desktop->frontWindow = Rect{1800, 100, 800, 600};  // mostly on d2
+    engine->handle(intent::MarkFrontWindowPrivate{});
+    EXPECT_TRUE(tile("d2").isBlanked);
+    EXPECT_FALSE(tile("d1").isBlanked);
+
+    // No front window: the display under the pointer.
+    desktop->frontWindow.reset();
+    environment.pointer = Point{100, 100};
+    engine->handle(intent::MarkFrontWindowPrivate{});
+    EXPECT_TRUE(tile("d1").isBlanked);
+
+    engine->handle(intent::SetBlank{"d1", false});
+    engine->handle(intent::SetBlank{"d2", false});
+    environment.pointer.reset();
+    desktop->pointer = Point{2000, 10};
+    engine->handle(intent::BlankUnderCursor{});
+    EXPECT_TRUE(tile("d2").isBlanked);
+
+    engine->handle(intent::SetBlank{"d2", false});
+    desktop->pointer = Point{-50, -50};
+    engine->handle(intent::BlankUnderCursor{});
+    engine->handle(intent::MarkFrontWindowPrivate{});
+    EXPECT_FALSE(tile("d1").isBlanked);
+    EXPECT_FALSE(tile("d2").isBlanked);
+}
+
+TEST_F(StageEngineTest, ACaptureFailureIsLoggedOnTheMainLoopAndCaptureReconciledAgain) {
+    makeAndStart();
+    goLiveAndSettle();
+    const auto before = capture->reconciles.size();
+    capture->failStream("d1", PlatformError{"capture", 7, "The stream stopped"});
+    EXPECT_THAT(engineLog(), Not(Contains(line(LogLevel::error, "Capture stopped for d1: The stream stopped (capture 7)"))));
+    scheduler.runPending();
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::error, "Capture stopped for d1: The stream stopped (capture 7)")));
+    scheduler.advance(StageEngine::reconcileDelay);
+    EXPECT_EQ(capture->reconciles.size(), before + 1);
+}
+
+TEST_F(StageEngineTest, AnInterruptedOrClosedOutputReturnsTheStageToTheSlate) {
+    makeAndStart();
+    goLiveAndSettle();
+    displaySink->interrupt(VirtualDisplayInterruption::hostExited);
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::error, "Virtual display stopped: hostExited")));
+    EXPECT_EQ(air(), AirState::slate);
+    EXPECT_FALSE(engine->model.routes()[0].isRunning);
+    EXPECT_EQ(engine->model.displays(), desk);
+
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    engine->handle(intent::GoLive{});
+    windowSink->close();
+    EXPECT_EQ(air(), AirState::slate);
+    EXPECT_FALSE(engine->model.routes()[1].isRunning);
+}
+
+TEST_F(StageEngineTest, ANewCanvasRestartsTheRunningOutputs) {
+    makeAndStart();
+    engine->handle(intent::SetRoute{SinkKind::virtualDisplay, true});
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    goLiveAndSettle();
+    engine->handle(intent::SetCanvas{PixelSize::p720});
+    EXPECT_EQ(displaySink->state.starts, (std::vector<PixelSize>{PixelSize::p1080, PixelSize::p720}));
+    EXPECT_EQ(windowSink->state.starts, (std::vector<PixelSize>{PixelSize::p1080, PixelSize::p720}));
+    EXPECT_EQ(air(), AirState::live);
+
+    displaySink->state.startError = "wrong mode";
+    windowSink->state.startError = "too small";
+    engine->handle(intent::SetCanvas{PixelSize::p1440});
+    const auto log = engineLog();
+    EXPECT_THAT(log, Contains(line(LogLevel::error, "Could not restart virtualDisplay at the new size")));
+    EXPECT_THAT(log, Contains(line(LogLevel::error, "Could not restart stageWindow at the new size")));
+    // Nothing carries the picture any more, so the Stage is not left claiming to be live.
+    EXPECT_EQ(air(), AirState::slate);
+    EXPECT_FALSE(engine->model.routes()[0].isRunning);
+    EXPECT_FALSE(engine->model.routes()[1].isRunning);
+}
+
+TEST_F(StageEngineTest, StopReleasesEverythingAndSavesAtOnce) {
+    makeAndStart();
+    goLiveAndSettle();
+    engine->handle(intent::SetLayout{LayoutKind::solo});
+    engine->stop();
+    EXPECT_FALSE(engine->isFrameClockRunning());
+    EXPECT_FALSE(displaySink->isRunning());
+    EXPECT_GE(hotkeySystem.unregistrations, 1);
+    EXPECT_FALSE(environment.isInstalled());
+    EXPECT_FALSE(topology->isObserving());
+    EXPECT_EQ(defaults.string(StageEngine::stateKey), engine->core().save_state());
+    EXPECT_EQ(capture->stopAllCount, 0);
+    scheduler.runPending();
+    EXPECT_EQ(capture->stopAllCount, 1);
+}
+
+TEST_F(StageEngineTest, HooksDoNothingOnceTheEngineIsGone) {
+    makeAndStart();
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    capture->failStream("d1", PlatformError{"capture", 7, "gone"});
+    std::weak_ptr<StageEngine> weak = engine;
+    auto keep = std::move(engine);
+    keep.reset();
+    EXPECT_TRUE(weak.expired());
+    scheduler.advance(5);
+    EXPECT_THAT(engineLog(), Not(Contains(line(LogLevel::error, "Capture stopped for d1: gone (capture 7)"))));
+}
+
+}  // namespace
+}  // namespace zoriva
