@@ -331,6 +331,10 @@ void StageEngine::goLive() {
         const bool virtualDisplay = !m_displaySink->unavailabilityReason();
         setRoute(virtualDisplay ? SinkKind::virtualDisplay : SinkKind::stageWindow, true);
     }
+    // Showing LIVE while nothing carries the picture would mislead the presenter.
+    if (!isAnyOutputRunning()) {
+        return;
+    }
     dispatch(core::command::GoLive{});
 }
 

@@ -211,7 +211,7 @@ TEST_F(StageEngineTest, GoingLiveStartsTheVirtualDisplayWhenItCanElseTheStageWin
     EXPECT_EQ(fallback.air(), AirState::live);
 }
 
-TEST_F(StageEngineTest, AFailedStartIsLoggedKeepsTheSlateCodeAndStillGoesLive) {
+TEST_F(StageEngineTest, AFailedStartIsLoggedKeepsTheSlateCodeAndStaysOnTheSlate) {
     make();
     displaySink->state.startError = "host failed";
     engine->start();
@@ -221,7 +221,7 @@ TEST_F(StageEngineTest, AFailedStartIsLoggedKeepsTheSlateCodeAndStillGoesLive) {
     EXPECT_THAT(engineLog(), Contains(line(LogLevel::error, "Could not start virtualDisplay: host failed")));
     EXPECT_EQ(engine->slateCode(), code);
     EXPECT_FALSE(engine->model.routes()[0].isRunning);
-    EXPECT_EQ(air(), AirState::live);
+    EXPECT_EQ(air(), AirState::slate);
 }
 
 TEST_F(StageEngineTest, TheSlateCodeIsShownOnlyWhileAnOutputCarriesTheSlate) {
