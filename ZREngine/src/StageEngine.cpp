@@ -80,7 +80,7 @@ void StageEngine::createCompositors() {
         m_program = m_makeCompositor();
         m_rehearsal = m_makeCompositor();
     } catch (const std::exception& error) {
-        m_log->error("Metal is unavailable: {}", error.what());
+        m_log->error("OpenGL is unavailable: {}", error.what());
     }
 }
 

@@ -74,7 +74,7 @@ TEST_F(StageEngineTest, StartNamesWhatIsMissingAndAMissingCompositorTakesTheStag
     engine->start();
 
     const auto log = engineLog();
-    EXPECT_THAT(log, Contains(line(LogLevel::error, "Metal is unavailable: no device")));
+    EXPECT_THAT(log, Contains(line(LogLevel::error, "OpenGL is unavailable: no device")));
     EXPECT_THAT(log, Contains(line(LogLevel::error, "1 hotkeys are already taken by another app")));
     EXPECT_THAT(log, Contains(line(LogLevel::info,
                                    "Started: 2 displays, screen recording denied, virtual display "

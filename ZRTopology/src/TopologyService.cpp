@@ -51,7 +51,7 @@ void TopologyService::start() {
     m_reconfigurationToken = token;
 
     if (const std::int32_t error = m_notifications.registerReconfigurationCallback(token)) {
-        m_log->error("CGDisplayRegisterReconfigurationCallback failed: {}", error);
+        m_log->error("XRRSelectInput failed: {}", error);
     }
     m_notifications.addObservers(token);
     refresh();

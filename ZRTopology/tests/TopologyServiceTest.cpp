@@ -210,7 +210,7 @@ TEST_F(TopologyServiceTest, FailedRegistrationIsLoggedAndNoticesStillWork) {
     service->start();
     EXPECT_TRUE(service->isObserving());
     EXPECT_THAT(log.lines(), ElementsAre(LogLine{"topology", LogLevel::error,
-                                                 "CGDisplayRegisterReconfigurationCallback failed: 1001"}));
+                                                 "XRRSelectInput failed: 1001"}));
     TopologyService::screenParametersChanged(token());
     scheduler.advance(0.2);
     EXPECT_EQ(readTimes.size(), 3u);
