@@ -35,7 +35,8 @@ std::optional<bool> boolean(std::string_view value) {
 
 // A non-empty decimal integer with an optional sign.
 std::optional<std::int64_t> integer(std::string_view value) {
-    if (value.starts_with('+')) value.remove_prefix(1);
+    // One sign only: "+-5" is not a number.
+    if (value.starts_with('+') && !value.substr(1).starts_with('-')) value.remove_prefix(1);
     std::int64_t number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;

@@ -126,14 +126,14 @@ TEST(IntentToken, MalformedTokensAreNoIntent) {
     const char* const tokens[] = {
         "", "panic:", "Panic", "unknown", "unknown:1",
         "spotlightNumber:", "spotlightNumber:x", "spotlightNumber:1.5", "spotlightNumber: 1",
-        "spotlightNumber:99999999999999999999", "spotlightNumber:+", "spotlightNumber:--1",
+        "spotlightNumber:99999999999999999999", "spotlightNumber:+", "spotlightNumber:--1", "spotlightNumber:+-1",
         "setHold:yes", "setHold:True", "setHold:", "setDeskLift:true:x",
         "setShared:true", "setShared:maybe:d1", "setShared::d1",
         "setLayout:grid", "setLayout:", "setFollow:mouse",
         "setLens:zoom", "setLens:zoom:", "setLens:zoom:inf", "setLens:zoom:nan", "setLens:zoom:two",
         "setLens:auto:1", "setLens:Off", "setLens:",
         "setCanvas:1920x", "setCanvas:x1080", "setCanvas:1920", "setCanvas:1920x1080x1",
-        "setCanvas:1920xx1080", "setCanvas:axb",
+        "setCanvas:1920xx1080", "setCanvas:axb", "setCanvas:1920x+-1080",
         "setRoute:stageWindow", "setRoute:window:true", "setRoute:virtualDisplay:1",
     };
     for (const char* token : tokens) EXPECT_EQ(IntentToken::intent(token), std::nullopt) << token;
