@@ -1,16 +1,16 @@
 #include "zoriva/sinks/VirtualDisplayHostCommand.hpp"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace zoriva {
 
 std::optional<VirtualDisplayHostCommand> VirtualDisplayHostCommand::currentExecutable() {
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    // The link itself, not the path it reads as: it still runs this program
+    // after an upgrade has replaced or deleted the file on disk.
+    const std::string executable = "/proc/self/exe";
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    if (error || !file) return std::nullopt;
+    if (!file) return std::nullopt;
     const std::string line{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::vector<std::string> arguments;
     for (std::size_t start = 0; start < line.size();) {
@@ -20,7 +20,7 @@ std::optional<VirtualDisplayHostCommand> VirtualDisplayHostCommand::currentExecu
         start = end + 1;
     }
     if (!arguments.empty()) arguments.erase(arguments.begin());
-    return VirtualDisplayHostCommand{executable.string(), arguments};
+    return VirtualDisplayHostCommand{executable, arguments};
 }
 
 std::ostream& operator<<(std::ostream& out, const VirtualDisplayHostCommand& command) {

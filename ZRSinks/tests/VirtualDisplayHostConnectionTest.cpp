@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "zoriva/foundation/LogRecorder.hpp"
@@ -191,7 +192,8 @@ TEST_F(ConnectionTest, SendToAHostThatClosedItsInputFailsWithoutASignal) {
 TEST(CurrentExecutable, IsThisProgramWithItsArguments) {
     const auto command = VirtualDisplayHostCommand::currentExecutable();
     ASSERT_TRUE(command);
-    EXPECT_THAT(command->executablePath, ::testing::EndsWith("zoriva-sinks-tests"));
+    EXPECT_THAT(std::filesystem::canonical(command->executablePath).string(),
+                ::testing::EndsWith("zoriva-sinks-tests"));
 }
 
 }  // namespace
