@@ -370,6 +370,8 @@ void StageEngine::setCanvas(PixelSize size) {
         routesChanged();
     } else {
         refreshRoutes();
+        // A restart made a new slate code.
+        publishSnapshot();
     }
 }
 

@@ -552,6 +552,21 @@ TEST_F(StageEngineTest, ANewCanvasRestartsTheRunningOutputs) {
     EXPECT_FALSE(engine->model.routes()[1].isRunning);
 }
 
+// A restart is a fresh start with a fresh code; the presenter must see the
+// code the audience sees, even when the size did not change.
+TEST_F(StageEngineTest, ARestartForANewCanvasShowsTheSlateCodeTheAudienceSees) {
+    makeAndStart();
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    const std::string before = engine->slateCode();
+    for (const PixelSize size : {PixelSize::p720, PixelSize::p720}) {
+        engine->handle(intent::SetCanvas{size});
+        frame();
+        EXPECT_NE(engine->slateCode(), before);
+        EXPECT_EQ(lastProgramDraw().frame.slate, RenderSlate{slate::Ready{engine->slateCode()}});
+        EXPECT_EQ(engine->model.snapshot().slateCode, engine->slateCode());
+    }
+}
+
 TEST_F(StageEngineTest, StopReleasesEverythingAndSavesAtOnce) {
     makeAndStart();
     goLiveAndSettle();
