@@ -102,9 +102,6 @@ void Stage::move_spotlight(const std::optional<std::string>& target, bool automa
     raise(event::SpotlightMoved{*target, automatic});
 }
 
-}  // namespace zoriva::core
-
-namespace zoriva::core {
 
 void Stage::apply(const Command& command) {
     refresh(std::visit([this](const auto& c) { return on(c); }, command));
@@ -270,9 +267,6 @@ Motion Stage::on(const command::RecallScene& c) {
     return recall_scene(c.slot);
 }
 
-}  // namespace zoriva::core
-
-namespace zoriva::core {
 
 Motion Stage::on(const command::Activity& c) {
     if (is_connected(c.display)) {
@@ -466,9 +460,6 @@ Motion Stage::recall_scene(std::uint32_t slot) {
     return entered ? Motion::Enter : Motion::Change;
 }
 
-}  // namespace zoriva::core
-
-namespace zoriva::core {
 
 Motion Stage::go(Air target) {
     if (target == air) {

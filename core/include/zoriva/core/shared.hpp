@@ -25,10 +25,6 @@ public:
         return *value;
     }
 
-    bool operator==(const Shared& other) const {
-        return value == other.value || *value == *other.value;
-    }
-
 private:
     // Only edit() hands out a mutable reference, and only to an unshared instance.
     std::shared_ptr<T> value;
