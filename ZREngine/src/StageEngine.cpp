@@ -64,6 +64,8 @@ void StageEngine::stop() {
     if (m_displayLink) cancel(m_displayLink->timer);
     m_displayLink.reset();
     cancel(m_permissionTimer);
+    cancel(m_reconcileTask);
+    cancel(m_saveTask);
     m_hotkeys->unregisterAll();
     m_activity->stop();
     m_topology->stop();

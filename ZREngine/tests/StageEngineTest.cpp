@@ -581,6 +581,7 @@ TEST_F(StageEngineTest, StopReleasesEverythingAndSavesAtOnce) {
     EXPECT_EQ(capture->stopAllCount, 0);
     scheduler.runPending();
     EXPECT_EQ(capture->stopAllCount, 1);
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "no timer outlives the engine's stop";
 }
 
 TEST_F(StageEngineTest, HooksDoNothingOnceTheEngineIsGone) {
