@@ -82,7 +82,8 @@ std::optional<std::string> environmentValue(const Configuration& configuration) 
                 {"mmHeight", configuration.physicalSize.height},
                 {"vendor", configuration.vendorID},
                 {"product", configuration.productID},
-                {"serial", configuration.serialNumber}};
+                {"serial", configuration.serialNumber},
+                {"parent", configuration.parent}};
     if (configuration.plan) object["arrangement"] = arrangement(*configuration.plan);
     try {
         return object.dump();
@@ -170,7 +171,7 @@ std::ostream& operator<<(std::ostream& out, const Configuration& configuration) 
                << " @" << configuration.refreshRate << " Hz, " << configuration.physicalSize
                << " mm, vendor " << configuration.vendorID << " product "
                << configuration.productID << " serial " << configuration.serialNumber << ", plan "
-               << OrNone{configuration.plan} << ")";
+               << OrNone{configuration.plan} << ", parent " << configuration.parent << ")";
 }
 
 std::ostream& operator<<(std::ostream& out, const Ready& ready) {
