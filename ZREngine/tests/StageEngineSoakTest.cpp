@@ -1,9 +1,12 @@
 // One simulated hour of a presenter at work: random intents, desk changes,
 // activity, capture frames, interruptions and failed draws, checked as it
-// goes and at the end for leaked frames, stray timers and a stale snapshot.
+// goes for what viewers saw and at the end for leaked frames, stray timers
+// and a stale snapshot.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <variant>
 
 #include "EngineFakes.hpp"
 #include "zoriva/engine/CoreMapping.hpp"
@@ -33,7 +36,8 @@ public:
         }
     }
 
-    double pause() { return std::uniform_real_distribution<double>(0.01, 1.0)(m_random); }
+    // Long enough for at least one frame step.
+    double pause() { return std::uniform_real_distribution<double>(0.04, 1.0)(m_random); }
 
 private:
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
@@ -69,7 +73,12 @@ private:
         }
     }
 
+    // Now and then the read fails and comes back empty.
     void changeDesk() {
+        if (pick(10) == 0) {
+            m_harness.setDesk({});
+            return;
+        }
         std::vector<DisplayDescriptor> displays{display("d1", 1, {0, 0, 1920, 1080}, true)};
         if (pick(4) != 0) displays.push_back(display("d2", 2, {1920, double(pick(3) * 100), 1920, 1080}));
         if (coin()) displays.push_back(display("d3", 3, {-1280, 0, 1280, 800}));
@@ -105,6 +114,40 @@ private:
     std::mt19937 m_random;
 };
 
+std::set<DisplayID> neverShared(const EngineHarness& harness) {
+    std::set<DisplayID> marked;
+    for (const core::DisplayState& state : harness.engine->core().snapshot().displays) {
+        if (state.never_share) marked.insert(DisplayID(state.id));
+    }
+    return marked;
+}
+
+// Checks the pictures each output showed since the last look, then forgets
+// all but the one its viewers still see: none shows a display marked
+// never-share, and while panicked a running output shows the panic frame.
+void checkWhatViewersSaw(EngineHarness& harness, const std::set<DisplayID>& secret, std::int64_t action) {
+    const bool panicked = harness.engine->core().snapshot().air == core::Air::Panic;
+    for (FakeOutputState* output : {&harness.displaySink->state, &harness.windowSink->state}) {
+        for (const auto& picture : output->presented) {
+            for (const RenderTile& tile : drawnFrame(picture).tiles) {
+                const auto* captured = std::get_if<tileSource::Surface>(&tile.source);
+                if (!captured) continue;
+                const auto display = harness.capture->displayOf(*captured->surface);
+                ASSERT_TRUE(display) << "after action " << action;
+                ASSERT_FALSE(secret.contains(*display)) << display->raw << " shown after action " << action;
+            }
+        }
+        if (panicked && output->running) {
+            ASSERT_FALSE(output->presented.empty()) << "after action " << action;
+            ASSERT_EQ(drawnFrame(output->presented.back()).slate, RenderSlate{slate::Panic{}})
+                << "after action " << action;
+        }
+        if (!output->presented.empty()) {
+            output->presented.erase(output->presented.begin(), output->presented.end() - 1);
+        }
+    }
+}
+
 StageSnapshot expectedSnapshot(const EngineHarness& harness) {
     StageSnapshot expected = fromCore(harness.engine->core().snapshot());
     const bool onAir = harness.displaySink->isRunning() || harness.windowSink->isRunning();
@@ -123,8 +166,11 @@ TEST(StageEngineSoakTest, AnHourOfRandomUseLeavesNothingBehind) {
     std::int64_t actions = 0;
     while (harness.scheduler.now() < end) {
         presenter.act();
+        const std::set<DisplayID> secret = neverShared(harness);
         harness.scheduler.advance(presenter.pause());
         ++actions;
+        checkWhatViewersSaw(harness, secret, actions);
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_LE(harness.engine->framesInFlightCount(), StageEngine::framesInFlightLimit) << "after action " << actions;
         ASSERT_EQ(harness.engine->model.snapshot(), expectedSnapshot(harness)) << "after action " << actions;
     }

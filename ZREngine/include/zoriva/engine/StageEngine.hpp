@@ -97,7 +97,7 @@ public:
 
 private:
     // The stand-in for a display link: exists from the first topology on,
-    // ticking only while unpaused.
+    // even an empty one, ticking only while unpaused.
     struct DisplayLink {
         std::optional<Scheduler::TimerID> timer;  // none while paused
     };
@@ -208,6 +208,7 @@ private:
     std::map<DisplayID, CapturedFrame> m_lastLiveFrames;
     std::map<DisplayID, CapturedFrame> m_heldFrames;
     RenderFailurePolicy m_renderFailures;
+    bool m_isStopped = false;  // set by `stop`, for good
 };
 
 }  // namespace zoriva
