@@ -42,7 +42,10 @@ public:
 private:
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
     bool coin() { return pick(2) == 0; }
-    DisplayID someDisplay() { return DisplayID("d" + std::to_string(1 + pick(3))); }
+    DisplayID someDisplay() {
+        static const DisplayID displays[] = {DisplayID("d1"), DisplayID("d2"), DisplayID("d3")};
+        return displays[pick(3)];
+    }
 
     UserIntent randomIntent() {
         switch (pick(24)) {

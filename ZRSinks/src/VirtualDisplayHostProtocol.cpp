@@ -93,12 +93,15 @@ std::optional<std::string> environmentValue(const Configuration& configuration) 
 }
 
 std::string arrangeCommand(const DisplayParking::Plan& plan) {
-    std::string command = "ARRANGE " + std::to_string(truncated(plan.spot.origin.x)) + " " +
-                          std::to_string(truncated(plan.spot.origin.y)) + " " +
-                          std::to_string(plan.pins.size());
+    std::string command = "ARRANGE";
+    const auto add = [&](auto number) { command.append(" ").append(std::to_string(number)); };
+    add(truncated(plan.spot.origin.x));
+    add(truncated(plan.spot.origin.y));
+    add(plan.pins.size());
     for (const auto& pin : plan.pins) {
-        command += " " + std::to_string(pin.id) + " " + std::to_string(truncated(pin.origin.x)) +
-                   " " + std::to_string(truncated(pin.origin.y));
+        add(pin.id);
+        add(truncated(pin.origin.x));
+        add(truncated(pin.origin.y));
     }
     return command + "\n";
 }
