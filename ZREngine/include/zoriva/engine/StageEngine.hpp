@@ -85,6 +85,8 @@ public:
     std::function<void(const UserIntent&)> onInterfaceIntent;
 
     void start();
+    // For good: stops the outputs, capture and every service and saves the
+    // state; afterwards intents and display changes are ignored.
     void stop();
     void handle(const UserIntent& intent);
 
