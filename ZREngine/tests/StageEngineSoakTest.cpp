@@ -125,10 +125,17 @@ std::set<DisplayID> neverShared(const EngineHarness& harness) {
     return marked;
 }
 
+// How often the checks of what viewers saw had something to bite on.
+struct ViewerChecks {
+    std::int64_t capturedBesideSecret = 0;  // captured tiles shown while a display was never-share
+    std::int64_t panicShown = 0;            // running outputs found panicked
+};
+
 // Checks the pictures each output showed since the last look, then forgets
 // all but the one its viewers still see: none shows a display marked
 // never-share, and while panicked a running output shows the panic frame.
-void checkWhatViewersSaw(EngineHarness& harness, const std::set<DisplayID>& secret, std::int64_t action) {
+void checkWhatViewersSaw(EngineHarness& harness, const std::set<DisplayID>& secret, std::int64_t action,
+                         ViewerChecks& checks) {
     const bool panicked = harness.engine->core().snapshot().air == core::Air::Panic;
     for (FakeOutputState* output : {&harness.displaySink->state, &harness.windowSink->state}) {
         for (const auto& picture : output->presented) {
@@ -138,12 +145,14 @@ void checkWhatViewersSaw(EngineHarness& harness, const std::set<DisplayID>& secr
                 const auto display = harness.capture->displayOf(*captured->surface);
                 ASSERT_TRUE(display) << "after action " << action;
                 ASSERT_FALSE(secret.contains(*display)) << display->raw << " shown after action " << action;
+                if (!secret.empty()) ++checks.capturedBesideSecret;
             }
         }
         if (panicked && output->running) {
             ASSERT_FALSE(output->presented.empty()) << "after action " << action;
             ASSERT_EQ(drawnFrame(output->presented.back()).slate, RenderSlate{slate::Panic{}})
                 << "after action " << action;
+            ++checks.panicShown;
         }
         if (!output->presented.empty()) {
             output->presented.erase(output->presented.begin(), output->presented.end() - 1);
@@ -167,18 +176,21 @@ TEST(StageEngineSoakTest, AnHourOfRandomUseLeavesNothingBehind) {
 
     const double end = harness.scheduler.now() + 3600;
     std::int64_t actions = 0;
+    ViewerChecks checks;
     while (harness.scheduler.now() < end) {
         presenter.act();
         const std::set<DisplayID> secret = neverShared(harness);
         harness.scheduler.advance(presenter.pause());
         ++actions;
-        checkWhatViewersSaw(harness, secret, actions);
+        checkWhatViewersSaw(harness, secret, actions, checks);
         if (::testing::Test::HasFatalFailure()) return;
         ASSERT_LE(harness.engine->framesInFlightCount(), StageEngine::framesInFlightLimit) << "after action " << actions;
         ASSERT_EQ(harness.engine->model.snapshot(), expectedSnapshot(harness)) << "after action " << actions;
     }
     // The hour must really have exercised the picture and its failures.
     EXPECT_GT(harness.gpu->drawCount, 1000);
+    EXPECT_GT(checks.capturedBesideSecret, 100);
+    EXPECT_GT(checks.panicShown, 100);
     const auto lines = recorder.lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& line) {
         return line.text == "Taking the Stage off air: the picture could not be drawn";
