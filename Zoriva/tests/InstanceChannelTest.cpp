@@ -113,23 +113,24 @@ TEST_F(InstanceChannelTest, RefusesMalformedAndOversizedInputAndKeepsServing) {
         std::string bytes;
         bool endSending;
         std::string answer;  // everything before the server closed
+        std::vector<UserIntent> handedOn;
     };
     const std::string overLimit(instance::maxLineBytes + 1, 'x');
     const std::vector<Case> cases = {
-        {"an unknown request", "hello\nshow\n", true, "refused not a request\nshown\n"},
-        {"an empty token", "intent \n", true, "refused not an intent\n"},
-        {"a token with a NUL byte", std::string("intent pa\0nic\n", 14), true, "refused not an intent\n"},
-        {"bytes that are not text", "intent \xff\xfe\x01\n", true, "refused not an intent\n"},
-        {"a line over the limit", "intent " + overLimit + "\nshow\n", false, "refused line too long\n"},
-        {"an unfinished line over the limit", "show\nintent " + overLimit, false, "shown\nrefused line too long\n"},
-        {"an unfinished last line", "intent panic\nintent pan", true, "applied\n"},
+        {"an unknown request", "hello\nshow\n", true, "refused not a request\nshown\n", {}},
+        {"an empty token", "intent \n", true, "refused not an intent\n", {}},
+        {"a token with a NUL byte", std::string("intent pa\0nic\n", 14), true, "refused not an intent\n", {}},
+        {"bytes that are not text", "intent \xff\xfe\x01\n", true, "refused not an intent\n", {}},
+        {"a line over the limit", "intent " + overLimit + "\nshow\n", false, "refused line too long\n", {}},
+        {"an unfinished line over the limit", "show\nintent " + overLimit, false, "shown\nrefused line too long\n", {}},
+        {"an unfinished last line", "intent panic\nintent pan", true, "applied\n", {intent::Panic{}}},
     };
     for (const Case& c : cases) {
         intents.clear();
         EXPECT_EQ(converse(c.bytes, c.endSending), c.answer) << c.name;
+        EXPECT_EQ(intents, c.handedOn) << c.name;
         EXPECT_EQ(converse("intent goLive\n", true), "applied\n") << "after " << c.name;
     }
-    EXPECT_THAT(intents, ElementsAre(UserIntent{intent::GoLive{}}));
 }
 
 TEST_F(InstanceChannelTest, AHalfSentLineHoldsUpNobodyElse) {
@@ -201,7 +202,8 @@ TEST_F(InstanceChannelTest, APeerOfAnotherUserIsRefused) {
         ::_exit(readToEnd(connection.get()).empty() ? 0 : 1);
     }
     int status = -1;
-    ASSERT_TRUE(runUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    bool ended = false;
+    ASSERT_TRUE(runUntil([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; }));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 2: could not become nobody, 3: could not connect";
     EXPECT_TRUE(intents.empty());

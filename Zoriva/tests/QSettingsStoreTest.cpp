@@ -129,12 +129,14 @@ TEST_F(QSettingsStoreTest, ABrokenFileIsKeptAsideAndTheDefaultsUsed) {
             EXPECT_EQ(store.boolean("hasCompletedOnboarding"), std::nullopt) << c.name;
             store.setString("core.state.v1", "{}");
         }
-        const auto files = filesIn(settings.parent_path());
+        const auto files = filesIn(settings.parent_path());  // sorted: the settings, then the one aside
         ASSERT_EQ(files.size(), 2u) << c.name;
-        const std::filesystem::path& aside = files[0];
+        EXPECT_EQ(files[0], settings) << c.name;
+        const std::filesystem::path& aside = files[1];
         EXPECT_THAT(aside.filename().string(), StartsWith("settings.json.broken-")) << c.name;
-        if (c.keptContents) EXPECT_EQ(contentsOf(aside), *c.keptContents) << c.name;
-        EXPECT_EQ(files[1], settings) << c.name;
+        if (c.keptContents) {
+            EXPECT_EQ(contentsOf(aside), *c.keptContents) << c.name;
+        }
         EXPECT_EQ(nlohmann::json::parse(contentsOf(settings)), nlohmann::json::parse(R"({"core.state.v1": "{}"})"))
             << c.name;
         ASSERT_FALSE(log.lines().empty()) << c.name;
