@@ -165,7 +165,7 @@ TEST_F(InstanceChannelTest, AFloodIsAnsweredInTurnsThatLetOtherWorkRun) {
     for (std::size_t i = 0; i < flood; ++i) expected += "applied\n";
     EXPECT_EQ(answered.get(), expected);
     EXPECT_EQ(intents.size(), flood);
-    EXPECT_GE(ticksMidFlood, flood / InstanceServer::linesPerTurn / 2);
+    EXPECT_GE(ticksMidFlood, 10u) << "other work waited while the flood was answered";
 }
 
 TEST_F(InstanceChannelTest, APeerThatDoesNotReadItsRepliesIsDropped) {
