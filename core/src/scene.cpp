@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "zoriva/core/stage.hpp"
+#include "zoriva/core/topology.hpp"
 
 namespace zoriva::core {
 
@@ -82,24 +83,23 @@ std::optional<std::string> Stage::fallback_spotlight() const {
     return std::nullopt;
 }
 
-void Stage::move_spotlight(const std::optional<std::string>& target, bool automatic) {
+void Stage::move_spotlight(std::optional<std::string> target, bool automatic) {
     if (target == spotlight) {
         return;
     }
-    const std::optional<std::string> old = spotlight;
-    spotlight = target;
+    std::optional<std::string> old = std::exchange(spotlight, target);
     if (!target) {
-        previous_spotlight = old;
+        previous_spotlight = std::move(old);
         pulse.reset();
         return;
     }
     if (old) {
         pulse = Pulse{*target, *clock + pulse_delay, true};
-        previous_spotlight = old;
+        previous_spotlight = std::move(old);
     } else {
         pulse.reset();
     }
-    raise(event::SpotlightMoved{*target, automatic});
+    raise(event::SpotlightMoved{std::move(*target), automatic});
 }
 
 
@@ -341,14 +341,14 @@ bool Stage::remove_placeholder(std::string_view display) {
     return true;
 }
 
-Motion Stage::spotlight_by_hand(const std::optional<std::string>& display) {
+Motion Stage::spotlight_by_hand(std::optional<std::string> display) {
     const Screen* s = display ? screen(*display) : nullptr;
     if (s == nullptr || !s->shared) {
         return Motion::Change;
     }
     record_manual_override();
     clear_had_spotlight();
-    move_spotlight(display, false);
+    move_spotlight(std::move(display), false);
     return Motion::Move;
 }
 
@@ -386,11 +386,16 @@ void Stage::set_never_share(const std::string& display, bool locked) {
         remembered.edit().never_share.erase(display);
         return;
     }
+    // Such an id names no display the Stage can show (the desk refuses it too)
+    // and could not be saved.
+    if (!topology::is_utf8(display)) {
+        return;
+    }
     const bool known = is_connected(display) ||
                        std::any_of(departed().begin(), departed().end(),
                                    [&](const Departed& gone) { return gone.screen.id == display; });
     if (!is_never_share(display) && !known &&
-        remembered->never_share.size() >= persist::max_never_share) {
+        remembered->never_share.size() >= max_unknown_never_share) {
         return;
     }
     remembered.edit().never_share.insert(display);

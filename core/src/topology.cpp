@@ -48,6 +48,44 @@ bool is_usable(const Display& display) {
            within(f.y + f.h);
 }
 
+bool is_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The lead byte fixes the length and the range of the first continuation
+        // byte, which rules out overlong forms, surrogates and values past U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length || byte(i + 1) < low || byte(i + 1) > high) {
+            return false;
+        }
+        for (std::size_t k = i + 2; k < i + length; ++k) {
+            if (byte(k) < 0x80 || byte(k) > 0xBF) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 Display tidy(Display display) {
     const double scale = display.scale;
     display.scale = std::isfinite(scale) && scale > 0 ? std::clamp(scale, 0.25, 16.0) : 1.0;
@@ -75,7 +113,7 @@ std::strong_ordering full_order(const Display& a, const Display& b) {
 }
 
 std::vector<Display> sanitize(std::vector<Display> displays) {
-    std::erase_if(displays, [](const Display& d) { return !is_usable(d); });
+    std::erase_if(displays, [](const Display& d) { return !is_usable(d) || !is_utf8(d.id); });
     for (Display& d : displays) {
         d = tidy(std::move(d));
     }
