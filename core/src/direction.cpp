@@ -15,6 +15,7 @@ director::DirectorContext Stage::director_context() const {
     context.live = air == Air::Live;
     context.locked = spotlight_locked;
     context.mouse_down = mouse_down;
+    context.eligible.reserve(screens().size());  // one allocation: this runs on every frame
     for (const Screen& s : screens()) {
         if (s.shared && !s.blank) context.eligible.push_back(s.id);
     }
