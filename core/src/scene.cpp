@@ -424,11 +424,24 @@ void Stage::save_scene(std::uint32_t slot) {
     if (!scenes->contains(key) && scenes->size() >= max_setups) {
         return;
     }
+    // A loaded document may spread its scenes over more setups than saving
+    // makes; a new slot must still leave a document the reader accepts.
+    const auto for_setup = scenes->find(key);
+    const bool new_slot = for_setup == scenes->end() || !for_setup->second.contains(slot);
+    if (new_slot && scene_count() >= persist::max_scenes) {
+        return;
+    }
     StoredScene scene{lens, layout, spotlight_step, spotlight, {}};
     for (const Screen& s : screens()) {
         if (s.shared) scene.shared.insert(s.id);
     }
     scenes.edit()[key][slot] = std::move(scene);
+}
+
+std::size_t Stage::scene_count() const {
+    std::size_t count = 0;
+    for (const auto& [key, slots] : scenes.get()) count += slots.size();
+    return count;
 }
 
 Motion Stage::recall_scene(std::uint32_t slot) {

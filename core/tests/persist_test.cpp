@@ -278,6 +278,23 @@ TEST_F(RoundTrip, DisplayIdsThatAreNotUtf8AreRefused) {
     expect_loads_back();
 }
 
+TEST_F(RoundTrip, ScenesSavedOnTopOfAFullLoadedDocument) {
+    persist::SavedState state;
+    for (int i = 0; i < 2304; ++i) {
+        const std::string id = "S" + std::to_string(10000 + i);
+        state.scenes.push_back({{id}, 1, Layout::Split, {}, 2, std::nullopt, {id}});
+    }
+    core.dispatch(command::SetTopology{desk({display("S10000", 0)})}, 1);
+    ASSERT_TRUE(core.load_state(persist::encode(state)));
+    core.dispatch(command::SaveScene{2}, 1);
+    core.dispatch(command::SaveScene{1}, 1);
+    const std::string saved = core.save_state();
+    EXPECT_EQ(saved.find(R"("slot":2)"), std::string::npos) << "the document already holds every scene it may";
+    EXPECT_NE(saved.find(R"({"displays":["S10000"],"slot":1,"layout":"spotlight")"), std::string::npos)
+        << "a scene may still be replaced";
+    expect_loads_back();
+}
+
 TEST_F(LoadState, UnsharingSeveralMarkedDisplaysMovesTheSpotlightOnce) {
     ASSERT_EQ(core.snapshot().spotlight, "A");
     ASSERT_TRUE(core.load_state(R"({"version":1,"never_share":["A","B"]})"));

@@ -226,6 +226,7 @@ private:
     void set_never_share(const std::string& display, bool locked);
     Setup setup() const;
     void save_scene(std::uint32_t slot);
+    std::size_t scene_count() const;
     Motion recall_scene(std::uint32_t slot);
     Motion go(Air target);
     Frozen freeze() const;
