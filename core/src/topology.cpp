@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "zoriva/core/stage.hpp"
@@ -15,6 +16,26 @@ namespace {
 
 bool within(double value) {
     return std::abs(value) <= max_coordinate;
+}
+
+// A multi-byte UTF-8 sequence as its lead byte announces it: its length and
+// the range of its second byte, which rules out overlong forms, surrogates and
+// values beyond U+10FFFF.
+struct Sequence {
+    std::size_t length = 2;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+};
+
+std::optional<Sequence> sequence_from(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return Sequence{2, 0x80, 0xBF};
+    if (lead == 0xE0) return Sequence{3, 0xA0, 0xBF};
+    if (lead == 0xED) return Sequence{3, 0x80, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF) return Sequence{3, 0x80, 0xBF};
+    if (lead == 0xF0) return Sequence{4, 0x90, 0xBF};
+    if (lead >= 0xF1 && lead <= 0xF3) return Sequence{4, 0x80, 0xBF};
+    if (lead == 0xF4) return Sequence{4, 0x80, 0x8F};
+    return std::nullopt;
 }
 
 bool contains_origin(const Rect& frame) {
@@ -49,39 +70,21 @@ bool is_usable(const Display& display) {
 }
 
 bool is_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        const unsigned char lead = byte(i);
-        if (lead < 0x80) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    for (std::size_t i = 0; i < text.size();) {
+        if (byte(i) < 0x80) {
             ++i;
             continue;
         }
-        // The lead byte fixes the length and the range of the first continuation
-        // byte, which rules out overlong forms, surrogates and values past U+10FFFF.
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
+        const std::optional<Sequence> sequence = sequence_from(byte(i));
+        if (!sequence || text.size() - i < sequence->length || byte(i + 1) < sequence->low ||
+            byte(i + 1) > sequence->high) {
             return false;
         }
-        if (text.size() - i < length || byte(i + 1) < low || byte(i + 1) > high) {
-            return false;
-        }
-        for (std::size_t k = i + 2; k < i + length; ++k) {
+        for (std::size_t k = i + 2; k < i + sequence->length; ++k) {
             if (byte(k) < 0x80 || byte(k) > 0xBF) return false;
         }
-        i += length;
+        i += sequence->length;
     }
     return true;
 }

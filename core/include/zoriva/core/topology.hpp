@@ -37,8 +37,8 @@ bool desk_order(const Rect& a_frame, std::string_view a_id, const Rect& b_frame,
 // NaN and signed zeros order consistently.
 std::strong_ordering full_order(const Display& a, const Display& b);
 
-// Usable, with a UTF-8 id, tidied, one per id, at most max_screens, in desk order (left edge,
-// then top edge, then id), with exactly one main display.
+// Usable, with a UTF-8 id, tidied, one per id, at most max_screens, in desk
+// order (left edge, then top edge, then id), with exactly one main display.
 std::vector<Display> sanitize(std::vector<Display> displays);
 
 }  // namespace zoriva::core::topology
