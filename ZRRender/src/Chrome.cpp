@@ -173,7 +173,7 @@ void Chrome::pill(const RenderTile& tile, const TextCache::Entry& word, bool hat
     const Rect& r = tile.dstRect;
     const double width = 2 * px(14) + std::ceil(word.advance);
     const double height = px(44);
-    const Rect pill{std::round(r.x + r.width / 2 - width / 2),
+    const Rect box{std::round(r.x + r.width / 2 - width / 2),
                     std::round(r.y + r.height / 2 - height / 2), width, height};
 
     double top = px(10);
@@ -186,10 +186,10 @@ void Chrome::pill(const RenderTile& tile, const TextCache::Entry& word, bool hat
             corner == RenderLabel::Corner::topLeft || corner == RenderLabel::Corner::topRight;
         (labelOnTop ? top : bottom) = labelRoom;
     }
-    if (pill.minY() < r.minY() + top || pill.maxY() > r.maxY() - bottom) return;
+    if (box.minY() < r.minY() + top || box.maxY() > r.maxY() - bottom) return;
 
     if (hatched) {
-        QuadUniforms u = baseUniforms(pill, px(8), tile.opacity);
+        QuadUniforms u = baseUniforms(box, px(8), tile.opacity);
         u.color = vec(ZRPalette::stageRaised);
         shape(u);
     }

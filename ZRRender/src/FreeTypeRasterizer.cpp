@@ -103,8 +103,6 @@ void blend(TextMask& mask, const FT_Bitmap& bitmap, std::int64_t left, std::int6
     }
 }
 
-}  // namespace
-
 // One loaded face at one size, with its HarfBuzz font and metrics.
 struct LoadedFont {
     FtFacePtr face;
@@ -112,6 +110,8 @@ struct LoadedFont {
     double size = 0;
     TextMetrics metrics;  // advance unused
 };
+
+}  // namespace
 
 class FreeTypeRasterizer::Fonts {
 public:
