@@ -256,7 +256,7 @@ TEST_F(RoundTrip, MarksOnConnectedDisplaysBeyondTheLimitForUnknownOnes) {
 
 TEST_F(RoundTrip, LoadsAddMarksAndColoursBeyondWhatOneDocumentHolds) {
     std::string colors;
-    for (int i = 0; i < 256; ++i) colors += (i ? ",\"" : "\"") + ("c" + std::to_string(i)) + "\":1";
+    for (int i = 0; i < 256; ++i) colors += (i ? ",\"c" : "\"c") + std::to_string(i) + "\":1";
     ASSERT_TRUE(core.load_state(R"({"version":1,"never_share":[)" + marks("x", 256) + R"(],"colors":{)" +
                                 colors + "}}"));
     ASSERT_TRUE(core.load_state(R"({"version":1,"never_share":[)" + marks("y", 256) + "]}"));
@@ -281,16 +281,16 @@ TEST_F(RoundTrip, DisplayIdsThatAreNotUtf8AreRefused) {
 TEST_F(RoundTrip, ScenesSavedOnTopOfAFullLoadedDocument) {
     persist::SavedState state;
     for (int i = 0; i < 2304; ++i) {
-        const std::string id = "S" + std::to_string(10000 + i);
+        const std::string id = std::to_string(10000 + i);
         state.scenes.push_back({{id}, 1, Layout::Split, {}, 2, std::nullopt, {id}});
     }
-    core.dispatch(command::SetTopology{desk({display("S10000", 0)})}, 1);
+    core.dispatch(command::SetTopology{desk({display("10000", 0)})}, 1);
     ASSERT_TRUE(core.load_state(persist::encode(state)));
     core.dispatch(command::SaveScene{2}, 1);
     core.dispatch(command::SaveScene{1}, 1);
     const std::string saved = core.save_state();
     EXPECT_EQ(saved.find(R"("slot":2)"), std::string::npos) << "the document already holds every scene it may";
-    EXPECT_NE(saved.find(R"({"displays":["S10000"],"slot":1,"layout":"spotlight")"), std::string::npos)
+    EXPECT_NE(saved.find(R"({"displays":["10000"],"slot":1,"layout":"spotlight")"), std::string::npos)
         << "a scene may still be replaced";
     expect_loads_back();
 }
