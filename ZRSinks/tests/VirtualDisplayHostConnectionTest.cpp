@@ -94,12 +94,16 @@ TEST_F(ConnectionTest, LaunchReturnsTheReadyReportAndServesArrangeLines) {
     const DisplayParking::Plan plan{{{1920, 1080}, 1, {}, {1920, 1080}, 1}, {{1, {0, 0}}}};
     const auto soon = [] { return Connection::Clock::now() + 5s; };
     ASSERT_TRUE(connection->send(VirtualDisplayHostProtocol::arrangeCommand(plan)));
-    EXPECT_EQ(VirtualDisplayHostProtocol::arranged(connection->nextLine(soon())),
-              (VirtualDisplayHostProtocol::Arranged{0, {1920, 1080}, 0}));
+    // The host measures how long an arrangement took; only its outcome is compared.
+    const auto outcome = [&] {
+        auto arranged = VirtualDisplayHostProtocol::arranged(connection->nextLine(soon()));
+        if (arranged) arranged->milliseconds = 0;
+        return arranged;
+    };
+    EXPECT_EQ(outcome(), (VirtualDisplayHostProtocol::Arranged{0, {1920, 1080}, 0}));
     ASSERT_TRUE(connection->send("ARRANGE 100 200 1 5 0\nARRANGE 1 2 33\n"));
     for (int answer = 0; answer < 2; ++answer) {
-        EXPECT_EQ(VirtualDisplayHostProtocol::arranged(connection->nextLine(soon())),
-                  (VirtualDisplayHostProtocol::Arranged{-1, {0, 0}, 0}));
+        EXPECT_EQ(outcome(), (VirtualDisplayHostProtocol::Arranged{-1, {0, 0}, 0}));
     }
 
     // Ending the host's input lets it take its display down and exit by itself.
