@@ -85,7 +85,9 @@ TEST(DiagnoseTest, WithoutAnXDisplayItSaysSoInOneLineAndExits2) {
 TEST(DiagnoseTest, UnknownArgumentsGetTheUsage) {
     const Finished run = runZoriva("env -u DISPLAY", "--diagnoze", true);
     EXPECT_EQ(run.status, 64);
-    EXPECT_EQ(run.output, "usage: zoriva --diagnose [--json]\n");
+    EXPECT_EQ(run.output,
+              "usage: zoriva --diagnose [--json]\n"
+              "       zoriva --intent TOKEN [TOKEN...]\n");
 }
 
 }  // namespace

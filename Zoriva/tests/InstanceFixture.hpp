@@ -1,0 +1,65 @@
+// A running instance for tests: a Qt event loop, a private runtime
+// directory, the claimed instance and its server recording what it is handed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "InstanceServer.hpp"
+#include "TemporaryDirectory.hpp"
+
+namespace zoriva::testing {
+
+class InstanceFixture : public ::testing::Test {
+protected:
+    // Runs the event loop until `done` holds or five seconds pass.
+    static bool runUntil(const std::function<bool()>& done) {
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done()) loop.quit();
+        });
+        check.start(1);
+        if (!done()) loop.exec();
+        return done();
+    }
+
+    void startServer() {
+        InstanceClaim claim = claimInstance(paths);
+        ASSERT_TRUE(std::holds_alternative<OwnedInstance>(claim));
+        server = std::make_unique<InstanceServer>(std::move(std::get<OwnedInstance>(claim)),
+                                                  InstanceServer::Handlers{
+                                                      .intent =
+                                                          [this](const UserIntent& intent) {
+                                                              intents.push_back(intent);
+                                                              return takesIntents;
+                                                          },
+                                                      .show = [this] { ++shown; },
+                                                  });
+    }
+
+    int argc = 1;
+    char name[8] = "test";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    TemporaryDirectory runtime;
+    InstancePaths paths = instancePaths(runtime.path().string(), ::getuid());
+    std::vector<UserIntent> intents;
+    bool takesIntents = true;
+    int shown = 0;
+    std::unique_ptr<InstanceServer> server;
+};
+
+}  // namespace zoriva::testing

@@ -1,0 +1,173 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "QSettingsStore.hpp"
+#include "TemporaryDirectory.hpp"
+#include "zoriva/foundation/LogRecorder.hpp"
+
+namespace zoriva {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::TemporaryDirectory;
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& directory) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+class QSettingsStoreTest : public ::testing::Test {
+protected:
+    TemporaryDirectory config;
+    std::filesystem::path file = QSettingsStore::settingsFile(config.path().string(), "/home/nobody");
+};
+
+TEST(QSettingsStorePathTest, FollowsXdgConfigHomeAndFallsBackToDotConfig) {
+    struct Case {
+        std::optional<std::string> xdgConfigHome;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"/srv/config", "/srv/config/zoriva/settings.json"},
+        {std::nullopt, "/home/ada/.config/zoriva/settings.json"},
+        {"", "/home/ada/.config/zoriva/settings.json"},
+        {"relative", "/home/ada/.config/zoriva/settings.json"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QSettingsStore::settingsFile(c.xdgConfigHome, "/home/ada"), c.file) << c.xdgConfigHome.value_or("-");
+    }
+}
+
+TEST_F(QSettingsStoreTest, KeepsStringsAndBooleansWithTheirKindsAcrossRuns) {
+    const std::string state = R"({"version":1,"scenes":[{"name":"Zoë \"demo\"\n"}]})";
+    {
+        QSettingsStore store(file);
+        EXPECT_EQ(store.string("core.state.v1"), std::nullopt);
+        store.setString("core.state.v1", state);
+        store.setBoolean("hasCompletedOnboarding", true);
+        store.setBoolean("app.zoriva.capture.didRequestScreenAccess", false);
+        store.setString("app.zoriva.hud.topLeft", "true");
+    }
+    QSettingsStore again(file);
+    EXPECT_EQ(again.string("core.state.v1"), state);
+    EXPECT_EQ(again.boolean("hasCompletedOnboarding"), true);
+    EXPECT_EQ(again.boolean("app.zoriva.capture.didRequestScreenAccess"), false);
+    EXPECT_EQ(again.string("app.zoriva.hud.topLeft"), "true");
+    EXPECT_EQ(again.boolean("app.zoriva.hud.topLeft"), std::nullopt);
+    EXPECT_EQ(again.string("hasCompletedOnboarding"), std::nullopt);
+    EXPECT_EQ(again.boolean("app.zoriva.onboarding.completed"), std::nullopt);
+}
+
+TEST_F(QSettingsStoreTest, EveryChangeReplacesTheFileWholeAtOnce) {
+    QSettingsStore store(file);
+    store.setBoolean("hasCompletedOnboarding", true);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    store.setString("core.state.v1", "{}");
+    // On disk before the store goes, and as a new file renamed over the old one.
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(nlohmann::json::parse(contentsOf(file)),
+              nlohmann::json::parse(R"({"core.state.v1": "{}", "hasCompletedOnboarding": true})"));
+    EXPECT_EQ(filesIn(file.parent_path()), std::vector<std::filesystem::path>{file});
+}
+
+TEST_F(QSettingsStoreTest, ABrokenFileIsKeptAsideAndTheDefaultsUsed) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> arrange;
+        std::optional<std::string> keptContents;  // none when the broken thing is no file
+    };
+    const auto write = [](std::string text) {
+        return [text](const std::filesystem::path& f) { std::ofstream(f) << text; };
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", write("hasCompletedOnboarding=true\n"), "hasCompletedOnboarding=true\n"},
+        {"cut short", write(R"({"hasCompletedOnboarding": tr)"), R"({"hasCompletedOnboarding": tr)"},
+        {"not an object", write(R"(["hasCompletedOnboarding"])"), R"(["hasCompletedOnboarding"])"},
+        {"a value of another kind", write(R"({"hasCompletedOnboarding": true, "n": 3})"),
+         R"({"hasCompletedOnboarding": true, "n": 3})"},
+        {"binary", write(std::string("\0\xff{\x01", 4)), std::string("\0\xff{\x01", 4)},
+        {"too large", write(std::string(QSettingsStore::maxFileBytes + 1, ' ')), std::nullopt},
+        {"unreadable: a directory", [](const std::filesystem::path& f) { std::filesystem::create_directories(f); },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TemporaryDirectory home;
+        const std::filesystem::path settings = QSettingsStore::settingsFile(home.path().string(), std::nullopt);
+        std::filesystem::create_directories(settings.parent_path());
+        c.arrange(settings);
+        LogRecorder log;
+        {
+            QSettingsStore store(settings);
+            EXPECT_EQ(store.boolean("hasCompletedOnboarding"), std::nullopt) << c.name;
+            store.setString("core.state.v1", "{}");
+        }
+        const auto files = filesIn(settings.parent_path());  // sorted: the settings, then the one aside
+        ASSERT_EQ(files.size(), 2u) << c.name;
+        EXPECT_EQ(files[0], settings) << c.name;
+        const std::filesystem::path& aside = files[1];
+        EXPECT_THAT(aside.filename().string(), StartsWith("settings.json.broken-")) << c.name;
+        if (c.keptContents) {
+            EXPECT_EQ(contentsOf(aside), *c.keptContents) << c.name;
+        }
+        EXPECT_EQ(nlohmann::json::parse(contentsOf(settings)), nlohmann::json::parse(R"({"core.state.v1": "{}"})"))
+            << c.name;
+        ASSERT_FALSE(log.lines().empty()) << c.name;
+        EXPECT_THAT(log.lines().front().text, HasSubstr("kept it as " + aside.string())) << c.name;
+        EXPECT_EQ(log.lines().front().level, LogLevel::error) << c.name;
+    }
+}
+
+TEST_F(QSettingsStoreTest, AFileTheUserMayNotReadIsKeptAside) {
+    constexpr uid_t nobody = 65534;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"hasCompletedOnboarding": true})";
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    for (const auto& owned : {config.path(), file.parent_path(), file}) {
+        ASSERT_EQ(::chown(owned.c_str(), nobody, nobody), 0);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+        QSettingsStore store(file);
+        ::_exit(store.boolean("hasCompletedOnboarding").has_value() ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read anyway, 2: could not become nobody";
+    const auto files = filesIn(file.parent_path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_THAT(files[0].filename().string(), StartsWith("settings.json.broken-"));
+    EXPECT_EQ(contentsOf(files[0]), R"({"hasCompletedOnboarding": true})");
+}
+
+}  // namespace
+}  // namespace zoriva
