@@ -1,0 +1,42 @@
+// How large the X screen must be for the virtual display: every monitor,
+// real or client-made, lies inside the framebuffer (a monitor outside it
+// freezes every share of it), and the screen never ends up smaller than it
+// was before the host grew it. Pixels of the root window.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+
+namespace zoriva::host {
+
+struct ScreenRect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    bool operator==(const ScreenRect&) const = default;
+};
+
+struct ScreenSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    bool operator==(const ScreenSize&) const = default;
+};
+
+// The smallest size at least `floor` whose framebuffer holds the right and
+// bottom edges of every rectangle in `shown`; empty rectangles add nothing.
+ScreenSize screenSizeHolding(ScreenSize floor, std::span<const ScreenRect> shown);
+
+// True when `rect` lies wholly inside a framebuffer of `size`.
+bool holds(ScreenSize size, const ScreenRect& rect);
+
+// Whether two rectangles share any area (touching edges do not).
+bool overlaps(const ScreenRect& a, const ScreenRect& b);
+
+std::ostream& operator<<(std::ostream& out, const ScreenRect& rect);
+std::ostream& operator<<(std::ostream& out, const ScreenSize& size);
+
+}  // namespace zoriva::host

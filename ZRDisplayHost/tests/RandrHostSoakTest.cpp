@@ -1,0 +1,89 @@
+// Many starts and stops of the RandR host: nothing may pile up on the X
+// server (monitors, screen growth) or in the application (descriptors,
+// children). Also measures how long a start takes up to READY.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "RandrDesk.hpp"
+#include "RunningHost.hpp"
+
+namespace zoriva::host {
+namespace {
+
+using testing::canvasConfiguration;
+using testing::RunningHost;
+using x11::testing::HeadlessDesk;
+using x11::testing::MeetingClient;
+
+int openDescriptors() {
+    int count = 0;
+    DIR* directory = opendir("/proc/self/fd");
+    while (readdir(directory) != nullptr) ++count;
+    closedir(directory);
+    return count;
+}
+
+// The process ids of this process's children, across all its threads.
+std::vector<std::string> children() {
+    std::vector<std::string> found;
+    DIR* tasks = opendir("/proc/self/task");
+    while (const dirent* task = readdir(tasks)) {
+        std::ifstream file(std::string("/proc/self/task/") + task->d_name + "/children");
+        std::string pid;
+        while (file >> pid) found.push_back(pid);
+    }
+    closedir(tasks);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+struct DeskState {
+    std::vector<x11::testing::SharedScreen> screens;
+    ScreenSize size;
+    bool operator==(const DeskState&) const = default;
+};
+
+TEST(RandrHostSoak, TwoHundredStartsAndStopsLeaveEverythingWhereItWas) {
+    HeadlessDesk desk({.monitors = {{.width = 1920, .height = 1080, .primary = true}}});
+    MeetingClient client(desk.display());
+    const DeskState before{client.screens(), testing::screenSize(desk)};
+    const int descriptors = openDescriptors();
+    const std::vector<std::string> childrenBefore = children();
+    const auto plan = DisplayParking::plan({1280, 720}, testing::deskDisplays(desk));
+    std::vector<double> startMilliseconds;
+
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        const auto start = std::chrono::steady_clock::now();
+        RunningHost host(desk.display(), canvasConfiguration(1280, 720, plan));
+        const auto ready = host.ready();
+        ASSERT_TRUE(ready) << "cycle " << cycle << ": " << host.lastLine();
+        startMilliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ASSERT_EQ(testing::ourScreens(client).size(), 1u) << "cycle " << cycle;
+        if (cycle % 2 == 0) {
+            host.send("QUIT\n");
+        } else {
+            host.closeInput();
+        }
+        ASSERT_EQ(host.exitStatus(), 0) << "cycle " << cycle;
+    }
+
+    EXPECT_EQ((DeskState{client.screens(), testing::screenSize(desk)}), before);
+    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(children(), childrenBefore);
+
+    startMilliseconds.resize(20);
+    std::sort(startMilliseconds.begin(), startMilliseconds.end());
+    const double median = (startMilliseconds[9] + startMilliseconds[10]) / 2;
+    RecordProperty("startToReadyMedianMs", std::to_string(median));
+    std::cout << "Start to READY, median of the first 20 starts: " << median << " ms\n";
+}
+
+}  // namespace
+}  // namespace zoriva::host

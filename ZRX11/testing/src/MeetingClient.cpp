@@ -1,0 +1,115 @@
+#include "zoriva/x11/testing/MeetingClient.hpp"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <stdexcept>
+
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+
+#include "zoriva/x11/XReply.hpp"
+
+namespace zoriva::x11::testing {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("Meeting client: " + what); }
+
+template <class T>
+const T& require(const Result<T>& result) {
+    if (!result) fail(result.error().describe());
+    return *result;
+}
+
+// A System V segment attached here and to the server, released on every path.
+class SharedSegment {
+public:
+    SharedSegment(xcb_connection_t* connection, std::size_t bytes) : m_connection(connection) {
+        m_id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (m_id < 0) fail("no shared memory segment");
+        m_memory = shmat(m_id, nullptr, 0);
+        // Removed now, so it goes when both sides detach, whatever happens next.
+        shmctl(m_id, IPC_RMID, nullptr);
+        if (m_memory == reinterpret_cast<void*>(-1)) fail("cannot attach the shared memory segment");
+        m_segment = xcb_generate_id(connection);
+        if (const auto refused = check(connection, "ShmAttach",
+                                       xcb_shm_attach_checked(connection, m_segment, std::uint32_t(m_id), 0))) {
+            shmdt(m_memory);
+            fail(refused->describe());
+        }
+    }
+    ~SharedSegment() {
+        xcb_shm_detach(m_connection, m_segment);
+        xcb_flush(m_connection);
+        shmdt(m_memory);
+    }
+    SharedSegment(const SharedSegment&) = delete;
+    SharedSegment& operator=(const SharedSegment&) = delete;
+
+    xcb_shm_seg_t segment() const { return m_segment; }
+    const std::uint8_t* bytes() const { return static_cast<const std::uint8_t*>(m_memory); }
+
+private:
+    xcb_connection_t* m_connection;
+    int m_id = -1;
+    void* m_memory = nullptr;
+    xcb_shm_seg_t m_segment = 0;
+};
+
+}  // namespace
+
+std::uint32_t SharedFrame::rgb(std::int32_t x, std::int32_t y) const {
+    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    return std::uint32_t(bgra.at(at + 2)) << 16 | std::uint32_t(bgra.at(at + 1)) << 8 | bgra.at(at);
+}
+
+MeetingClient::MeetingClient(const std::string& display) {
+    int screen = 0;
+    m_connection.reset(xcb_connect(display.c_str(), &screen));
+    if (xcb_connection_has_error(m_connection.get())) fail("cannot connect to " + display);
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get()));
+    for (; screen > 0 && roots.rem > 0; --screen) xcb_screen_next(&roots);
+    m_root = roots.data->root;
+}
+
+MeetingClient::~MeetingClient() = default;
+
+std::vector<SharedScreen> MeetingClient::screens() {
+    xcb_connection_t* c = m_connection.get();
+    const auto monitors = reply(c, "RRGetMonitors", xcb_randr_get_monitors(c, m_root, 1), xcb_randr_get_monitors_reply);
+    std::vector<SharedScreen> found;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(&require(monitors)); it.rem > 0;
+         xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t& info = *it.data;
+        const auto name = reply(c, "GetAtomName", xcb_get_atom_name(c, info.name), xcb_get_atom_name_reply);
+        found.push_back({std::string(xcb_get_atom_name_name(&require(name)),
+                                     std::size_t(xcb_get_atom_name_name_length(name.get()))),
+                         info.x, info.y, info.width, info.height, info.primary != 0, info.nOutput});
+    }
+    return found;
+}
+
+std::optional<SharedScreen> MeetingClient::screen(std::string_view name) {
+    for (SharedScreen& candidate : screens()) {
+        if (candidate.name == name) return std::move(candidate);
+    }
+    return std::nullopt;
+}
+
+SharedFrame MeetingClient::capture(const SharedScreen& screen) {
+    xcb_connection_t* c = m_connection.get();
+    SharedFrame frame{screen.width, screen.height, {}};
+    const std::size_t bytes = std::size_t(screen.width) * std::size_t(screen.height) * 4;
+    SharedSegment segment(c, bytes);
+    const auto image = reply(c, "ShmGetImage",
+                             xcb_shm_get_image(c, m_root, std::int16_t(screen.x), std::int16_t(screen.y),
+                                               std::uint16_t(screen.width), std::uint16_t(screen.height), ~0u,
+                                               XCB_IMAGE_FORMAT_Z_PIXMAP, segment.segment(), 0),
+                             xcb_shm_get_image_reply);
+    if (require(image).size < bytes) fail("the image is smaller than the screen");
+    frame.bgra.assign(segment.bytes(), segment.bytes() + bytes);
+    return frame;
+}
+
+}  // namespace zoriva::x11::testing
