@@ -126,8 +126,8 @@ TEST_F(HotkeyCenterTest, LogsTheConflictsOncePerRegistration) {
     center.registerBindings({panic});
     EXPECT_THAT(log.lines(),
                 ElementsAre(LogLine{"hotkeys", LogLevel::info,
-                                    "Hotkey conflicts: ⇧A missingModifier, ⌃⌥⇧Space systemShortcut, "
-                                    "⌃⌥H refused(-9868), ⌃⌥Esc duplicate"}));
+                                    "Hotkey conflicts: Shift+A missingModifier, Ctrl+Alt+Shift+Space systemShortcut, "
+                                    "Ctrl+Alt+H refused(-9868), Ctrl+Alt+Esc duplicate"}));
 }
 
 TEST_F(HotkeyCenterTest, RegisteringAgainReplacesTheBindingsWithNewIdentifiers) {
