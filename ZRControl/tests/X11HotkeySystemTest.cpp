@@ -2,10 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "X11TestLoop.hpp"
 #include "zoriva/control/HotkeyCenter.hpp"
+#include "zoriva/control/X11HotkeyProbe.hpp"
 #include "zoriva/control/X11HotkeySystem.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 
@@ -146,6 +148,32 @@ TEST_F(X11HotkeyTest, ANewLayoutMovesTheLabelsAndKeepsTheKeyPositions) {
     pressCtrlAlt(letterZ);
     ASSERT_TRUE(loop.until([&] { return !intents.empty(); }));
     EXPECT_THAT(intents, ElementsAre(UserIntent(intent::StepLensZoom{})));
+}
+
+}  // namespace
+}  // namespace zoriva
+
+namespace zoriva {
+namespace {
+
+TEST(X11HotkeyProbe, ReportsEachDefaultBindingAndLeavesNoGrabBehind) {
+    HeadlessDesk desk;
+    xcb_connection_t* other = desk.connection();
+    const auto grab = [&](std::uint8_t key) {
+        return !x11::check(other, "GrabKey",
+                           xcb_grab_key_checked(other, false, desk.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, key,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    };
+    ASSERT_TRUE(grab(letterH));
+    const auto connection = connect(desk.display());
+    const auto statuses = probeDefaultHotkeys(*connection);
+    ASSERT_EQ(statuses.size(), HotkeyCenter::defaultBindings().size());
+    EXPECT_EQ(statuses[0], (HotkeyStatus{"Ctrl+Alt+1", "Spotlight display 1", "registered"}));
+    EXPECT_EQ(statuses[35], (HotkeyStatus{"Ctrl+Alt+H", "Hold or release the picture", "taken"}));
+    const auto taken = std::count_if(statuses.begin(), statuses.end(),
+                                     [](const HotkeyStatus& status) { return status.state != "registered"; });
+    EXPECT_EQ(taken, 1);
+    EXPECT_TRUE(grab(digitOne)) << "the probe released its grabs";
 }
 
 }  // namespace
