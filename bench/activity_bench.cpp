@@ -42,7 +42,8 @@ public:
     void turn() {
         auto posted = std::move(m_posted);
         m_posted.clear();
-        for (auto& task : posted) task();
+        for (auto& task : posted)
+            task();
         for (std::size_t i = 0; i < m_timers.size();) {
             if (m_timers[i].due > time) {
                 ++i;
@@ -80,7 +81,8 @@ public:
     void uninstall() override { m_pump.stop(); }
     FrontWindowObservation frontWindow() override { return observation::Window{}; }
     void scheduleCursorFlush(double delay) override {
-        if (m_flush) return;
+        if (m_flush)
+            return;
         m_flush = m_loop.after(delay, [this] {
             m_flush.reset();
             m_sink(ActivityInput::cursorFlush);
@@ -108,7 +110,8 @@ DisplayDescriptor display() {
 
 void BM_Activity_ReadRawMotion(benchmark::State& state) {
     for (auto _ : state) {
-        for (int i = 0; i < eventCount; ++i) benchmark::DoNotOptimize(decodeRawEvent(motion, {}));
+        for (int i = 0; i < eventCount; ++i)
+            benchmark::DoNotOptimize(decodeRawEvent(motion, {}));
     }
     state.SetItemsProcessed(state.iterations() * eventCount);
 }
@@ -123,7 +126,8 @@ void BM_Activity_RawMotionThroughMonitor(benchmark::State& state) {
         monitor.onSignal = [&](const ActivitySignal&) { ++signals; };
         monitor.start({display()});
         for (int i = 0; i < eventCount; ++i) {
-            if (const auto input = decodeRawEvent(motion, {})) environment.push(*input);
+            if (const auto input = decodeRawEvent(motion, {}))
+                environment.push(*input);
             environment.x += 0.3;
             loop.time += eventSpacing;
             loop.turn();

@@ -7,19 +7,25 @@ constexpr double minimumSide = 40;
 }  // namespace
 
 std::optional<Rect> frontWindowFrame(const FrontWindowFacts& facts) {
-    if (!facts.isViewable) return std::nullopt;
+    if (!facts.isViewable)
+        return std::nullopt;
     Rect frame = facts.clientRect;
     if (const auto& extents = facts.frameExtents) {
         const auto [left, right, top, bottom] = *extents;
-        frame = {frame.x - left, frame.y - top, frame.width + left + right, frame.height + top + bottom};
+        frame = {frame.x - left, frame.y - top, frame.width + left + right,
+                 frame.height + top + bottom};
     }
-    if (!(frame.width >= minimumSide && frame.height >= minimumSide)) return std::nullopt;
+    if (!(frame.width >= minimumSide && frame.height >= minimumSide))
+        return std::nullopt;
     return frame;
 }
 
-FrontWindowObservation observeFrontWindow(const std::optional<FrontWindowFacts>& facts, std::uint32_t ownPid) {
-    if (!facts) return observation::Window{};
-    if (facts->windowClass == ownWindowClass || facts->pid == ownPid) return observation::OwnProcess{};
+FrontWindowObservation observeFrontWindow(const std::optional<FrontWindowFacts>& facts,
+                                          std::uint32_t ownPid) {
+    if (!facts)
+        return observation::Window{};
+    if (facts->windowClass == ownWindowClass || facts->pid == ownPid)
+        return observation::OwnProcess{};
     return observation::Window{frontWindowFrame(*facts)};
 }
 
@@ -31,7 +37,8 @@ std::ostream& operator<<(std::ostream& out, const FrontWindowFacts& facts) {
         out << "none";
     }
     out << (facts.isViewable ? ", viewable " : ", hidden ") << facts.clientRect;
-    if (const auto& e = facts.frameExtents) out << " extents " << (*e)[0] << "," << (*e)[1] << "," << (*e)[2] << "," << (*e)[3];
+    if (const auto& e = facts.frameExtents)
+        out << " extents " << (*e)[0] << "," << (*e)[1] << "," << (*e)[2] << "," << (*e)[3];
     return out << ")";
 }
 

@@ -1,7 +1,6 @@
 #include "zoriva/control/HotkeyStatus.hpp"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "zoriva/control/HotkeySystem.hpp"
@@ -11,16 +10,20 @@ namespace zoriva {
 namespace {
 
 bool isTaken(const HotkeyConflict::Reason& reason) {
-    if (std::holds_alternative<conflict::OtherApplication>(reason)) return true;
+    if (std::holds_alternative<conflict::OtherApplication>(reason))
+        return true;
     const auto* refused = std::get_if<conflict::Refused>(&reason);
     return refused && refused->status == HotkeySystem::takenStatus;
 }
 
 std::string state(const HotkeyBinding& binding, const std::vector<HotkeyConflict>& conflicts) {
-    const auto found = std::find_if(conflicts.begin(), conflicts.end(),
-                                    [&](const HotkeyConflict& conflict) { return conflict.binding == binding; });
-    if (found == conflicts.end()) return "registered";
-    if (isTaken(found->reason)) return "taken";
+    const auto found =
+        std::find_if(conflicts.begin(), conflicts.end(),
+                     [&](const HotkeyConflict& conflict) { return conflict.binding == binding; });
+    if (found == conflicts.end())
+        return "registered";
+    if (isTaken(found->reason))
+        return "taken";
     return reasonName(found->reason);
 }
 

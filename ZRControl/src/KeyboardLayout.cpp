@@ -5,7 +5,8 @@
 namespace zoriva {
 
 std::string KeyboardLayout::label(KeyCode key) const {
-    if (!key.isLayoutDependent()) return key.usLabel();
+    if (!key.isLayoutDependent())
+        return key.usLabel();
     const auto found = labels.find(key);
     return found == labels.end() ? key.usLabel() : found->second;
 }

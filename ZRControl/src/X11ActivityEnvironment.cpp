@@ -9,24 +9,26 @@
 
 namespace zoriva {
 
-X11ActivityEnvironment::X11ActivityEnvironment(x11::X11Connection& connection, x11::EventRouter& router,
-                                               Scheduler& scheduler)
+X11ActivityEnvironment::X11ActivityEnvironment(x11::X11Connection& connection,
+                                               x11::EventRouter& router, Scheduler& scheduler)
     : m_connection(connection),
       m_router(router),
       m_scheduler(scheduler),
       m_ownPid(std::uint32_t(getpid())),
       m_pump(scheduler, [this] { return isMouseButtonPressed(); }) {}
 
-X11ActivityEnvironment::~X11ActivityEnvironment() { uninstall(); }
+X11ActivityEnvironment::~X11ActivityEnvironment() {
+    uninstall();
+}
 
 void X11ActivityEnvironment::install(Sink sink) {
     uninstall();
     m_sink = std::move(sink);
     m_pump.start([this](ActivityInput input) { deliver(input); });
-    m_reader = X11ActivityReader::start(m_connection.displayName(), [&pump = m_pump](RawInput input) {
-        pump.push(input);
-    });
-    if (!m_reader) ZRLog::logger("activity")->error("Could not install the mouse event monitors");
+    m_reader = X11ActivityReader::start(m_connection.displayName(),
+                                        [&pump = m_pump](RawInput input) { pump.push(input); });
+    if (!m_reader)
+        ZRLog::logger("activity")->error("Could not install the mouse event monitors");
     m_tick = m_scheduler.repeat(tickInterval, [this] { deliver(ActivityInput::tick); });
     watchFrontWindow();
 }
@@ -36,8 +38,10 @@ void X11ActivityEnvironment::uninstall() {
     m_reader.reset();
     m_pump.stop();
     m_properties.reset();
-    if (m_tick) m_scheduler.cancel(*m_tick);
-    if (m_flush) m_scheduler.cancel(*m_flush);
+    if (m_tick)
+        m_scheduler.cancel(*m_tick);
+    if (m_flush)
+        m_scheduler.cancel(*m_flush);
     m_tick.reset();
     m_flush.reset();
     m_sink = nullptr;
@@ -45,21 +49,24 @@ void X11ActivityEnvironment::uninstall() {
 
 void X11ActivityEnvironment::watchFrontWindow() {
     if (const auto error = m_connection.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE)) {
-        ZRLog::logger("activity")->error("Could not watch the active window: {}", error->describe());
+        ZRLog::logger("activity")
+            ->error("Could not watch the active window: {}", error->describe());
         return;
     }
-    m_connection.atoms().prefetch({"_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_NET_CURRENT_DESKTOP",
-                                   "_NET_WM_PID", "_NET_FRAME_EXTENTS"});
-    m_properties = m_router.subscribe(XCB_PROPERTY_NOTIFY,
-                                      [this](const xcb_generic_event_t& event) { propertyChanged(event); });
+    m_connection.atoms().prefetch({"_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK",
+                                   "_NET_CURRENT_DESKTOP", "_NET_WM_PID", "_NET_FRAME_EXTENTS"});
+    m_properties = m_router.subscribe(
+        XCB_PROPERTY_NOTIFY, [this](const xcb_generic_event_t& event) { propertyChanged(event); });
 }
 
 void X11ActivityEnvironment::propertyChanged(const xcb_generic_event_t& event) {
     const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-    if (notify.window != m_connection.root()) return;
+    if (notify.window != m_connection.root())
+        return;
     x11::AtomCache& atoms = m_connection.atoms();
     // A window manager that restarts replaces its check window.
-    for (const char* name : {"_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_NET_CURRENT_DESKTOP"}) {
+    for (const char* name :
+         {"_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_NET_CURRENT_DESKTOP"}) {
         if (notify.atom == atoms[name]) {
             deliver(ActivityInput::frontChanged);
             return;
@@ -72,7 +79,8 @@ FrontWindowObservation X11ActivityEnvironment::frontWindow() {
 }
 
 void X11ActivityEnvironment::scheduleCursorFlush(double delay) {
-    if (!m_sink || m_flush) return;
+    if (!m_sink || m_flush)
+        return;
     m_flush = m_scheduler.after(std::max(delay, 0.0), [this] {
         m_flush.reset();
         deliver(ActivityInput::cursorFlush);
@@ -81,7 +89,8 @@ void X11ActivityEnvironment::scheduleCursorFlush(double delay) {
 
 std::optional<Point> X11ActivityEnvironment::pointerLocation() {
     const auto pointer = x11desk::queryPointer(m_connection);
-    if (!pointer) return std::nullopt;
+    if (!pointer)
+        return std::nullopt;
     return pointer->location;
 }
 
@@ -90,14 +99,19 @@ bool X11ActivityEnvironment::isMouseButtonPressed() {
     return pointer && pointer->isButtonPressed;
 }
 
-double X11ActivityEnvironment::secondsSinceLastKeyDown() { return m_pump.secondsSinceLastKeyDown(); }
+double X11ActivityEnvironment::secondsSinceLastKeyDown() {
+    return m_pump.secondsSinceLastKeyDown();
+}
 
-double X11ActivityEnvironment::now() { return m_scheduler.now(); }
+double X11ActivityEnvironment::now() {
+    return m_scheduler.now();
+}
 
 void X11ActivityEnvironment::deliver(ActivityInput input) {
     // The sink may uninstall, which drops it while it runs.
     const Sink sink = m_sink;
-    if (sink) sink(input);
+    if (sink)
+        sink(input);
 }
 
 }  // namespace zoriva

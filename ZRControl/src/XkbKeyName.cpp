@@ -35,9 +35,11 @@ constexpr std::array<Position, 82> positions{{
 }  // namespace
 
 std::optional<std::string_view> xkbKeyName(KeyCode key) {
-    const auto found = std::find_if(positions.begin(), positions.end(),
-                                    [&](const Position& position) { return position.code == key.rawValue; });
-    if (found == positions.end()) return std::nullopt;
+    const auto found =
+        std::find_if(positions.begin(), positions.end(),
+                     [&](const Position& position) { return position.code == key.rawValue; });
+    if (found == positions.end())
+        return std::nullopt;
     return found->name;
 }
 

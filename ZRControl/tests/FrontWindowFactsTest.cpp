@@ -10,7 +10,8 @@ namespace {
 
 WindowProperty words(std::uint32_t type, std::vector<std::uint32_t> items) {
     WindowProperty property{type, 32, std::vector<std::uint8_t>(items.size() * 4)};
-    if (!items.empty()) std::memcpy(property.bytes.data(), items.data(), property.bytes.size());
+    if (!items.empty())
+        std::memcpy(property.bytes.data(), items.data(), property.bytes.size());
     return property;
 }
 
@@ -23,10 +24,12 @@ TEST(WindowProperty, ReadsOnlyWellFormedPropertiesOfTheExpectedType) {
     EXPECT_EQ(firstItem(words(atom::window, {0x1e00007, 9}), atom::window), 0x1e00007u);
     EXPECT_EQ(firstItem(words(atom::window, {7}), atom::cardinal), std::nullopt) << "wrong type";
     EXPECT_EQ(firstItem(words(atom::cardinal, {}), atom::cardinal), std::nullopt) << "empty";
-    EXPECT_EQ(firstItem({atom::cardinal, 8, {1, 2, 3, 4}}, atom::cardinal), std::nullopt) << "wrong format";
+    EXPECT_EQ(firstItem({atom::cardinal, 8, {1, 2, 3, 4}}, atom::cardinal), std::nullopt)
+        << "wrong format";
     EXPECT_EQ(firstItem({atom::cardinal, 32, {1, 2, 3}}, atom::cardinal), std::nullopt) << "short";
 
-    EXPECT_EQ(frameExtents(words(atom::cardinal, {1, 2, 20, 3})), (std::array<std::uint32_t, 4>{1, 2, 20, 3}));
+    EXPECT_EQ(frameExtents(words(atom::cardinal, {1, 2, 20, 3})),
+              (std::array<std::uint32_t, 4>{1, 2, 20, 3}));
     EXPECT_EQ(frameExtents(words(atom::cardinal, {1, 2, 20})), std::nullopt);
     EXPECT_EQ(frameExtents(words(atom::window, {1, 2, 20, 3})), std::nullopt);
 }
@@ -44,11 +47,13 @@ TEST(WindowProperty, TakesTheClassHalfOfWMClass) {
         {{atom::cardinal, 8, {'a', 0, 'b', 0}}, std::nullopt},
         {{atom::string, 32, {'a', 0, 'b', 0}}, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(windowClass(c.property), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(windowClass(c.property), c.expected);
 }
 
 TEST(FrontWindowFacts, TheFrameIncludesTheDecorationsAndMustBeFortyPointsEachWay) {
-    FrontWindowFacts facts{"xterm", 77, true, {100, 50, 600, 400}, std::array<std::uint32_t, 4>{2, 2, 24, 2}};
+    FrontWindowFacts facts{
+        "xterm", 77, true, {100, 50, 600, 400}, std::array<std::uint32_t, 4>{2, 2, 24, 2}};
     EXPECT_EQ(frontWindowFrame(facts), (Rect{98, 26, 604, 426}));
     facts.frameExtents.reset();
     EXPECT_EQ(frontWindowFrame(facts), (Rect{100, 50, 600, 400}));
@@ -64,7 +69,8 @@ TEST(FrontWindowFacts, TheFrameIncludesTheDecorationsAndMustBeFortyPointsEachWay
         {{0, 0, 400, 400}, false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(frontWindowFrame({"xterm", 1, c.viewable, c.client, {}}).has_value(), c.hasFrame) << c.client;
+        EXPECT_EQ(frontWindowFrame({"xterm", 1, c.viewable, c.client, {}}).has_value(), c.hasFrame)
+            << c.client;
     }
 }
 
@@ -77,13 +83,19 @@ TEST(FrontWindowFacts, ObservesNoWindowOwnWindowsOrTheFrontWindow) {
         FrontWindowObservation expected;
     } cases[] = {
         {"no window manager or no active window", std::nullopt, observation::Window{}},
-        {"another application", FrontWindowFacts{"xterm", 77, true, client, {}}, observation::Window{client}},
-        {"ours by class", FrontWindowFacts{"zoriva", 12, true, client, {}}, observation::OwnProcess{}},
-        {"ours by process", FrontWindowFacts{"other", ownPid, true, client, {}}, observation::OwnProcess{}},
-        {"no process or class", FrontWindowFacts{{}, {}, true, client, {}}, observation::Window{client}},
-        {"too small", FrontWindowFacts{"xterm", 77, true, {0, 0, 20, 20}, {}}, observation::Window{}},
+        {"another application", FrontWindowFacts{"xterm", 77, true, client, {}},
+         observation::Window{client}},
+        {"ours by class", FrontWindowFacts{"zoriva", 12, true, client, {}},
+         observation::OwnProcess{}},
+        {"ours by process", FrontWindowFacts{"other", ownPid, true, client, {}},
+         observation::OwnProcess{}},
+        {"no process or class", FrontWindowFacts{{}, {}, true, client, {}},
+         observation::Window{client}},
+        {"too small", FrontWindowFacts{"xterm", 77, true, {0, 0, 20, 20}, {}},
+         observation::Window{}},
     };
-    for (const auto& c : cases) EXPECT_EQ(observeFrontWindow(c.facts, ownPid), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(observeFrontWindow(c.facts, ownPid), c.expected) << c.name;
 }
 
 }  // namespace

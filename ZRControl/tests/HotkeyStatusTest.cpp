@@ -25,13 +25,16 @@ TEST(HotkeyStatus, SaysForEachBindingWhetherItIsRegisteredOrTaken) {
         {plain, conflict::MissingModifier{}, false},
     };
     const auto statuses = hotkeyStatuses({one, two, panic, hold, plain}, conflicts);
-    EXPECT_THAT(statuses, ElementsAre(HotkeyStatus{"Ctrl+Alt+1", "Spotlight display 1", "registered"},
-                                      HotkeyStatus{"Ctrl+Alt+2", "Spotlight display 2", "taken"},
-                                      HotkeyStatus{"Ctrl+Alt+Esc", "Panic: blank everything", "taken"},
-                                      HotkeyStatus{"Ctrl+Alt+H", "Hold or release the picture", "refused(-9868)"},
-                                      HotkeyStatus{"A", "Quit Zoriva", "missingModifier"}));
+    EXPECT_THAT(
+        statuses,
+        ElementsAre(HotkeyStatus{"Ctrl+Alt+1", "Spotlight display 1", "registered"},
+                    HotkeyStatus{"Ctrl+Alt+2", "Spotlight display 2", "taken"},
+                    HotkeyStatus{"Ctrl+Alt+Esc", "Panic: blank everything", "taken"},
+                    HotkeyStatus{"Ctrl+Alt+H", "Hold or release the picture", "refused(-9868)"},
+                    HotkeyStatus{"A", "Quit Zoriva", "missingModifier"}));
     EXPECT_EQ(nlohmann::json(statuses[1]),
-              nlohmann::json::parse(R"({"keys": "Ctrl+Alt+2", "title": "Spotlight display 2", "state": "taken"})"));
+              nlohmann::json::parse(
+                  R"({"keys": "Ctrl+Alt+2", "title": "Spotlight display 2", "state": "taken"})"));
 }
 
 }  // namespace

@@ -9,10 +9,13 @@ namespace {
 
 // The tail of a raw event: the mask words, then a value and a raw value
 // (32.32 fixed point, two words each) per valuator set, lowest first.
-std::vector<std::uint32_t> valuators(std::uint32_t mask, const std::vector<std::int32_t>& integrals) {
+std::vector<std::uint32_t> valuators(std::uint32_t mask,
+                                     const std::vector<std::int32_t>& integrals) {
     std::vector<std::uint32_t> tail{mask};
-    for (const std::int32_t value : integrals) tail.insert(tail.end(), {std::uint32_t(value), 0});
-    for (const std::int32_t value : integrals) tail.insert(tail.end(), {std::uint32_t(value), 0});
+    for (const std::int32_t value : integrals)
+        tail.insert(tail.end(), {std::uint32_t(value), 0});
+    for (const std::int32_t value : integrals)
+        tail.insert(tail.end(), {std::uint32_t(value), 0});
     return tail;
 }
 

@@ -26,7 +26,9 @@ public:
         manual.post(std::move(task));
     }
     TimerID after(double delay, Task task) override { return manual.after(delay, std::move(task)); }
-    TimerID repeat(double interval, Task task) override { return manual.repeat(interval, std::move(task)); }
+    TimerID repeat(double interval, Task task) override {
+        return manual.repeat(interval, std::move(task));
+    }
     void cancel(TimerID timer) override { manual.cancel(timer); }
     double now() const override { return manual.now(); }
     void advance(double seconds) { manual.advance(seconds); }
@@ -36,7 +38,9 @@ public:
 
 class RawInputPumpTest : public ::testing::Test {
 protected:
-    RawInputPumpTest() { pump.start([this](ActivityInput input) { inputs.push_back(input); }); }
+    RawInputPumpTest() {
+        pump.start([this](ActivityInput input) { inputs.push_back(input); });
+    }
 
     CountingScheduler scheduler;
     bool buttonPressed = false;
@@ -45,14 +49,14 @@ protected:
 };
 
 TEST_F(RawInputPumpTest, DeliversEachKindOncePerTurnInAFixedOrder) {
-    for (const RawInput input : {RawInput::buttonRelease, RawInput::scroll, RawInput::motion, RawInput::buttonPress,
-                                 RawInput::scroll, RawInput::buttonPress}) {
+    for (const RawInput input : {RawInput::buttonRelease, RawInput::scroll, RawInput::motion,
+                                 RawInput::buttonPress, RawInput::scroll, RawInput::buttonPress}) {
         pump.push(input);
     }
     EXPECT_EQ(scheduler.pendingCount(), 1u);  // one wake for all of them
     scheduler.runPending();
-    EXPECT_THAT(inputs, ElementsAre(ActivityInput::mouseDown, ActivityInput::mouseMoved, ActivityInput::scrolled,
-                                    ActivityInput::mouseUp));
+    EXPECT_THAT(inputs, ElementsAre(ActivityInput::mouseDown, ActivityInput::mouseMoved,
+                                    ActivityInput::scrolled, ActivityInput::mouseUp));
 }
 
 TEST_F(RawInputPumpTest, AMoveWithAButtonHeldIsADrag) {
@@ -73,7 +77,8 @@ TEST_F(RawInputPumpTest, AFloodOfMotionWakesTheMainThreadAtMostOncePerInterval) 
     const auto moves = std::count(inputs.begin(), inputs.end(), ActivityInput::mouseMoved);
     EXPECT_GE(moves, 59);
     EXPECT_LE(moves, 62);
-    EXPECT_LE(scheduler.posts, moves + 1) << "a waiting move is carried by its timer, not by more wakes";
+    EXPECT_LE(scheduler.posts, moves + 1)
+        << "a waiting move is carried by its timer, not by more wakes";
 }
 
 TEST_F(RawInputPumpTest, AMoveTooSoonArrivesWhenItsIntervalEnds) {
@@ -83,7 +88,8 @@ TEST_F(RawInputPumpTest, AMoveTooSoonArrivesWhenItsIntervalEnds) {
     pump.push(RawInput::motion);
     pump.push(RawInput::keyPress);
     scheduler.runPending();
-    EXPECT_THAT(inputs, ElementsAre(ActivityInput::mouseMoved)) << "the key went through, the move waits";
+    EXPECT_THAT(inputs, ElementsAre(ActivityInput::mouseMoved))
+        << "the key went through, the move waits";
     scheduler.advance(RawInputPump::motionInterval - 0.005 - 0.001);
     EXPECT_EQ(inputs.size(), 1u);
     scheduler.advance(0.001);
@@ -126,7 +132,8 @@ TEST_F(RawInputPumpTest, AStopFromInsideADeliveryEndsTheTurn) {
 
 TEST_F(RawInputPumpTest, PushesFromAnotherThreadAllArrive) {
     std::thread reader([this] {
-        for (int i = 0; i < 1000; ++i) pump.push(i % 2 ? RawInput::buttonPress : RawInput::buttonRelease);
+        for (int i = 0; i < 1000; ++i)
+            pump.push(i % 2 ? RawInput::buttonPress : RawInput::buttonRelease);
     });
     reader.join();
     scheduler.runPending();

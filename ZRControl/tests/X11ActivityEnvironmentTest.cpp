@@ -18,8 +18,8 @@ namespace zoriva {
 namespace {
 
 using namespace zoriva::testing;
-using x11::testing::HeadlessDesk;
 using ::testing::ElementsAre;
+using x11::testing::HeadlessDesk;
 
 constexpr std::uint8_t keyA = 38;  // evdev key code of the A position
 
@@ -37,7 +37,8 @@ const DisplayDescriptor second = display("d2", {1280, 0, 1280, 1024});
 class X11ActivityTest : public ::testing::Test {
 protected:
     explicit X11ActivityTest(bool windowManager = false)
-        : desk({.monitors = {{.width = 1280, .height = 1024, .primary = true}, {.x = 1280, .width = 1280, .height = 1024}},
+        : desk({.monitors = {{.width = 1280, .height = 1024, .primary = true},
+                             {.x = 1280, .width = 1280, .height = 1024}},
                 .windowManager = windowManager}) {
         monitor.onSignal = [this](const ActivitySignal& signal) { signals.push_back(signal); };
     }
@@ -46,14 +47,18 @@ protected:
     std::vector<Signal> received() const {
         std::vector<Signal> found;
         for (const auto& signal : signals) {
-            if (const auto* typed = std::get_if<Signal>(&signal)) found.push_back(*typed);
+            if (const auto* typed = std::get_if<Signal>(&signal))
+                found.push_back(*typed);
         }
         return found;
     }
 
     template <class Signal>
     bool receive(const Signal& wanted) {
-        return loop.until([&] { return std::find(signals.begin(), signals.end(), ActivitySignal(wanted)) != signals.end(); });
+        return loop.until([&] {
+            return std::find(signals.begin(), signals.end(), ActivitySignal(wanted)) !=
+                   signals.end();
+        });
     }
 
     HeadlessDesk desk;
@@ -73,7 +78,8 @@ TEST_F(X11ActivityTest, AClickOnTheSecondMonitorIsAClickThereAtThePointer) {
     ASSERT_TRUE(receive(activity::Cursor{second.id, {1500, 300}}));
     desk.click(1);
     ASSERT_TRUE(receive(activity::Click{second.id}));
-    EXPECT_THAT(received<activity::MouseButton>(), ElementsAre(activity::MouseButton{true}, activity::MouseButton{false}));
+    EXPECT_THAT(received<activity::MouseButton>(),
+                ElementsAre(activity::MouseButton{true}, activity::MouseButton{false}));
 }
 
 TEST_F(X11ActivityTest, TheWheelScrollsOnTheDisplayUnderThePointer) {
@@ -89,14 +95,16 @@ TEST_F(X11ActivityTest, AFastMoveIsThrottledAndItsLastPositionStillArrives) {
     monitor.start({first, second});
     desk.movePointer(100, 100);
     ASSERT_TRUE(receive(activity::Cursor{first.id, {100, 100}}));
-    for (int x = 110; x <= 1600; x += 10) desk.movePointer(x, 400);
+    for (int x = 110; x <= 1600; x += 10)
+        desk.movePointer(x, 400);
     // Raw events arrive in order: once the key is in, so are the moves.
     desk.tapKey(keyA);
     ASSERT_TRUE(loop.until([&] { return environment.secondsSinceLastKeyDown() == 0; }));
     EXPECT_EQ(received<activity::Cursor>().size(), 1u) << "no time has passed: every move waits";
     scheduler.advance(ActivityReducer::Tuning{}.cursorInterval + 0.001);
-    EXPECT_THAT(received<activity::Cursor>(), ElementsAre(activity::Cursor{first.id, {100, 100}},
-                                                          activity::Cursor{second.id, {1600, 400}}));
+    EXPECT_THAT(received<activity::Cursor>(),
+                ElementsAre(activity::Cursor{first.id, {100, 100}},
+                            activity::Cursor{second.id, {1600, 400}}));
 }
 
 TEST_F(X11ActivityTest, RawInputStopsWhenTheMonitorStops) {
@@ -117,12 +125,14 @@ TEST_F(X11ActivityTest, RawInputStopsWhenTheMonitorStops) {
 
 TEST_F(X11ActivityTest, WithoutAWindowManagerThereIsNoFrontWindowAndNoTyping) {
     monitor.start({first, second});
-    desk.openWindow({.x = 1400, .y = 100, .width = 400, .height = 300, .wmClass = "xterm", .pid = 4242});
+    desk.openWindow(
+        {.x = 1400, .y = 100, .width = 400, .height = 300, .wmClass = "xterm", .pid = 4242});
     desk.tapKey(keyA);
     ASSERT_TRUE(loop.until([&] { return environment.secondsSinceLastKeyDown() == 0; }));
     scheduler.advance(1);
     EXPECT_THAT(received<activity::Key>(), ::testing::IsEmpty());
-    for (const auto& front : received<activity::FrontWindow>()) EXPECT_EQ(front.display, std::nullopt);
+    for (const auto& front : received<activity::FrontWindow>())
+        EXPECT_EQ(front.display, std::nullopt);
     EXPECT_EQ(X11Desktop(*connection).frontWindowFrame(), std::nullopt);
 }
 
@@ -151,27 +161,33 @@ protected:
     Rect frameOf(xcb_window_t window) {
         xcb_connection_t* c = desk.connection();
         for (;;) {
-            const x11::Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-            if (!tree || tree->parent == desk.root()) break;
+            const x11::Owned<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+            if (!tree || tree->parent == desk.root())
+                break;
             window = tree->parent;
         }
         const x11::Owned<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
         const double border = geometry->border_width;
-        return {double(geometry->x), double(geometry->y), geometry->width + 2 * border, geometry->height + 2 * border};
+        return {double(geometry->x), double(geometry->y), geometry->width + 2 * border,
+                geometry->height + 2 * border};
     }
 
     // A managed window whose frame openbox has placed on `display`.
-    xcb_window_t openOn(const DisplayDescriptor& display, const char* windowClass, std::uint32_t pid) {
+    xcb_window_t openOn(const DisplayDescriptor& display, const char* windowClass,
+                        std::uint32_t pid) {
         const auto x = std::int32_t(display.frame.x) + 100;
-        const auto window = desk.openWindow({.x = x, .y = 100, .width = 500, .height = 350, .wmClass = windowClass, .pid = pid});
+        const auto window = desk.openWindow(
+            {.x = x, .y = 100, .width = 500, .height = 350, .wmClass = windowClass, .pid = pid});
         desk.moveWindow(window, x, 100, 500, 350);
         const DeskMap map({first, second});
         const bool placed = loop.until([&] {
             const auto holder = map.display(frameOf(window));
             return holder && holder->id == display.id;
         });
-        if (!placed) throw std::runtime_error("openbox did not place the window");
+        if (!placed)
+            throw std::runtime_error("openbox did not place the window");
         return window;
     }
 
@@ -188,10 +204,13 @@ TEST_F(X11FrontWindowTest, ActivatingAWindowOnTheFirstMonitorReportsItsRealFrame
     const auto onFirst = openOn(first, "gedit", 4343);
     monitor.start({first, second});
     activate(onSecond);
-    ASSERT_TRUE(loop.until([&] { return !received<activity::FrontWindow>().empty() &&
-                                        received<activity::FrontWindow>().back().display == second.id; }));
+    ASSERT_TRUE(loop.until([&] {
+        return !received<activity::FrontWindow>().empty() &&
+               received<activity::FrontWindow>().back().display == second.id;
+    }));
     activate(onFirst);
-    ASSERT_TRUE(loop.until([&] { return received<activity::FrontWindow>().back().display == first.id; }));
+    ASSERT_TRUE(
+        loop.until([&] { return received<activity::FrontWindow>().back().display == first.id; }));
     const Rect frame = frameOf(onFirst);
     EXPECT_EQ(received<activity::FrontWindow>().back(), (activity::FrontWindow{first.id, frame}));
     EXPECT_GT(frame.height, 350) << "the frame includes openbox's title bar";
@@ -203,7 +222,8 @@ TEST_F(X11FrontWindowTest, TypingIsReportedOnTheFrontWindowsDisplay) {
     const auto window = openOn(second, "xterm", 4242);
     monitor.start({first, second});
     activate(window);
-    ASSERT_TRUE(loop.until([&] { return monitor.reducer().front && monitor.reducer().front->display == second.id; }));
+    ASSERT_TRUE(loop.until(
+        [&] { return monitor.reducer().front && monitor.reducer().front->display == second.id; }));
     desk.movePointer(50, 50);  // the pointer on the other display does not matter
     desk.tapKey(keyA);
     ASSERT_TRUE(loop.until([&] { return environment.secondsSinceLastKeyDown() == 0; }));
@@ -216,7 +236,8 @@ TEST_F(X11FrontWindowTest, AZorivaWindowInFrontGivesNoFrontWindow) {
     const auto ours = openOn(first, "zoriva", 1);
     monitor.start({first, second});
     activate(other);
-    ASSERT_TRUE(loop.until([&] { return monitor.reducer().front && monitor.reducer().front->display == second.id; }));
+    ASSERT_TRUE(loop.until(
+        [&] { return monitor.reducer().front && monitor.reducer().front->display == second.id; }));
     const auto before = received<activity::FrontWindow>();
     activate(ours);
     ASSERT_TRUE(loop.until([&] { return monitor.reducer().ownProcessIsFront; }));

@@ -15,9 +15,9 @@ namespace zoriva {
 namespace {
 
 using namespace zoriva::testing;
-using x11::testing::HeadlessDesk;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using x11::testing::HeadlessDesk;
 
 // evdev key codes, which the desk's keymap uses.
 constexpr std::uint8_t leftControl = 37;
@@ -44,11 +44,13 @@ protected:
     }
 
     // Whether another client may grab Ctrl+Alt+key under `modifiers`.
-    bool canGrab(std::uint8_t key, std::uint16_t modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1) {
+    bool canGrab(std::uint8_t key,
+                 std::uint16_t modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1) {
         xcb_connection_t* c = desk.connection();
-        const auto error = x11::check(c, "GrabKey",
-                                      xcb_grab_key_checked(c, false, desk.root(), modifiers, key,
-                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        const auto error =
+            x11::check(c, "GrabKey",
+                       xcb_grab_key_checked(c, false, desk.root(), modifiers, key,
+                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         return !error;
     }
 
@@ -81,7 +83,8 @@ TEST_F(X11HotkeyTest, HotkeysWorkWithNumLockAndCapsLockOn) {
     desk.tapKey(66);  // Caps Lock
     pressCtrlAlt(letterH);
     ASSERT_TRUE(loop.until([&] { return intents.size() == 2; }));
-    EXPECT_THAT(intents, ElementsAre(UserIntent(intent::SpotlightNumber{1}), UserIntent(intent::ToggleHold{})));
+    EXPECT_THAT(intents, ElementsAre(UserIntent(intent::SpotlightNumber{1}),
+                                     UserIntent(intent::ToggleHold{})));
 }
 
 TEST_F(X11HotkeyTest, ACombinationAnotherClientHoldsIsTakenAndNeverRaised) {
@@ -89,13 +92,15 @@ TEST_F(X11HotkeyTest, ACombinationAnotherClientHoldsIsTakenAndNeverRaised) {
     const auto conflicts = center.registerBindings(HotkeyCenter::defaultBindings());
     const HotkeyBinding hold(KeyCode::h, ctrlAlt, intent::ToggleHold{});
     EXPECT_THAT(conflicts, ElementsAre(hold));
-    EXPECT_THAT(center.conflicts(),
-                ElementsAre(HotkeyConflict{hold, conflict::Refused{HotkeySystem::takenStatus}, false}));
+    EXPECT_THAT(
+        center.conflicts(),
+        ElementsAre(HotkeyConflict{hold, conflict::Refused{HotkeySystem::takenStatus}, false}));
     pressCtrlAlt(letterH);
     pressCtrlAlt(digitOne);
     ASSERT_TRUE(loop.until([&] { return !intents.empty(); }));
     loop.settle();
-    EXPECT_THAT(intents, ElementsAre(UserIntent(intent::SpotlightNumber{1}))) << "the others still work";
+    EXPECT_THAT(intents, ElementsAre(UserIntent(intent::SpotlightNumber{1})))
+        << "the others still work";
 }
 
 TEST_F(X11HotkeyTest, UnregisteringReleasesEveryGrabUnderEveryLockState) {
@@ -103,8 +108,10 @@ TEST_F(X11HotkeyTest, UnregisteringReleasesEveryGrabUnderEveryLockState) {
     EXPECT_FALSE(canGrab(digitOne));
     center.unregisterAll();
     constexpr std::uint16_t numLockMask = XCB_MOD_MASK_2;
-    for (const std::uint16_t locks : {0, int(XCB_MOD_MASK_LOCK), int(numLockMask), int(XCB_MOD_MASK_LOCK | numLockMask)}) {
-        EXPECT_TRUE(canGrab(digitOne, std::uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | locks))) << locks;
+    for (const std::uint16_t locks :
+         {0, int(XCB_MOD_MASK_LOCK), int(numLockMask), int(XCB_MOD_MASK_LOCK | numLockMask)}) {
+        EXPECT_TRUE(canGrab(digitOne, std::uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | locks)))
+            << locks;
     }
     pressCtrlAlt(digitOne);
     loop.settle();
@@ -133,7 +140,8 @@ TEST_F(X11HotkeyTest, AHeldHotkeyFiresOnce) {
     pressCtrlAlt(letterH);
     ASSERT_TRUE(loop.until([&] { return intents.size() == 2; }));
     loop.settle();
-    EXPECT_THAT(intents, ElementsAre(UserIntent(intent::SpotlightNumber{1}), UserIntent(intent::ToggleHold{})));
+    EXPECT_THAT(intents, ElementsAre(UserIntent(intent::SpotlightNumber{1}),
+                                     UserIntent(intent::ToggleHold{})));
 }
 
 TEST_F(X11HotkeyTest, ANewLayoutMovesTheLabelsAndKeepsTheKeyPositions) {
@@ -160,9 +168,10 @@ TEST(X11HotkeyProbe, ReportsEachDefaultBindingAndLeavesNoGrabBehind) {
     HeadlessDesk desk;
     xcb_connection_t* other = desk.connection();
     const auto grab = [&](std::uint8_t key) {
-        return !x11::check(other, "GrabKey",
-                           xcb_grab_key_checked(other, false, desk.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, key,
-                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        return !x11::check(
+            other, "GrabKey",
+            xcb_grab_key_checked(other, false, desk.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
+                                 key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     };
     ASSERT_TRUE(grab(letterH));
     const auto connection = connect(desk.display());
@@ -170,8 +179,9 @@ TEST(X11HotkeyProbe, ReportsEachDefaultBindingAndLeavesNoGrabBehind) {
     ASSERT_EQ(statuses.size(), HotkeyCenter::defaultBindings().size());
     EXPECT_EQ(statuses[0], (HotkeyStatus{"Ctrl+Alt+1", "Spotlight display 1", "registered"}));
     EXPECT_EQ(statuses[35], (HotkeyStatus{"Ctrl+Alt+H", "Hold or release the picture", "taken"}));
-    const auto taken = std::count_if(statuses.begin(), statuses.end(),
-                                     [](const HotkeyStatus& status) { return status.state != "registered"; });
+    const auto taken =
+        std::count_if(statuses.begin(), statuses.end(),
+                      [](const HotkeyStatus& status) { return status.state != "registered"; });
     EXPECT_EQ(taken, 1);
     EXPECT_TRUE(grab(digitOne)) << "the probe released its grabs";
 }

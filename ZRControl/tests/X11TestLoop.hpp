@@ -19,7 +19,8 @@ namespace zoriva::testing {
 
 inline std::unique_ptr<x11::X11Connection> connect(const std::string& display) {
     auto opened = x11::X11Connection::open(display);
-    if (!opened.connection) throw std::runtime_error(opened.error);
+    if (!opened.connection)
+        throw std::runtime_error(opened.error);
     return std::move(opened.connection);
 }
 
@@ -33,7 +34,8 @@ struct X11TestLoop {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline) {
             turn();
-            if (done()) return true;
+            if (done())
+                return true;
             pollfd watched{router.fileDescriptor(), POLLIN, 0};
             poll(&watched, 1, 2);
         }

@@ -14,10 +14,10 @@
 namespace zoriva {
 
 struct FrontWindowFacts {
-    std::optional<std::string> windowClass{};  // WM_CLASS's class, lower-cased
-    std::optional<std::uint32_t> pid{};        // _NET_WM_PID
-    bool isViewable = false;                   // mapped, and its ancestors too
-    Rect clientRect{};                         // desk points, without the frame
+    std::optional<std::string> windowClass{};                    // WM_CLASS's class, lower-cased
+    std::optional<std::uint32_t> pid{};                          // _NET_WM_PID
+    bool isViewable = false;                                     // mapped, and its ancestors too
+    Rect clientRect{};                                           // desk points, without the frame
     std::optional<std::array<std::uint32_t, 4>> frameExtents{};  // left, right, top, bottom
 
     bool operator==(const FrontWindowFacts&) const = default;
@@ -31,7 +31,8 @@ std::optional<Rect> frontWindowFrame(const FrontWindowFacts& facts);
 
 // No facts (no active window, or no window manager to say which one is):
 // a window without a frame. One of the application's own windows: `OwnProcess`.
-FrontWindowObservation observeFrontWindow(const std::optional<FrontWindowFacts>& facts, std::uint32_t ownPid);
+FrontWindowObservation observeFrontWindow(const std::optional<FrontWindowFacts>& facts,
+                                          std::uint32_t ownPid);
 
 std::ostream& operator<<(std::ostream& out, const FrontWindowFacts& facts);
 

@@ -2,11 +2,10 @@
 // whether pressing it reaches Zoriva.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "zoriva/control/HotkeyBinding.hpp"
 #include "zoriva/control/HotkeyConflict.hpp"
@@ -14,7 +13,7 @@
 namespace zoriva {
 
 struct HotkeyStatus {
-    std::string keys{};   // "Ctrl+Alt+1"
+    std::string keys{};  // "Ctrl+Alt+1"
     std::string title{};
     // "registered"; "taken" when another application or the window manager
     // holds the keys; else the conflict's reason ("duplicate", "refused(-9868)").

@@ -27,7 +27,7 @@ inline constexpr std::uint16_t rawMotion = 17;
 
 struct RawEventFields {
     std::uint16_t eventType = 0;
-    std::uint32_t detail = 0;        // the button or the key code
+    std::uint32_t detail = 0;           // the button or the key code
     std::uint16_t valuatorsLength = 0;  // words of the valuator mask
     // The words after the fixed part: the valuator mask, then one 32.32
     // fixed-point value per valuator set in it, then as many raw values.

@@ -24,7 +24,8 @@ public:
     static constexpr double tickInterval = 0.1;
 
     // All three must outlive the environment.
-    X11ActivityEnvironment(x11::X11Connection& connection, x11::EventRouter& router, Scheduler& scheduler);
+    X11ActivityEnvironment(x11::X11Connection& connection, x11::EventRouter& router,
+                           Scheduler& scheduler);
     ~X11ActivityEnvironment() override;
     X11ActivityEnvironment(const X11ActivityEnvironment&) = delete;
     X11ActivityEnvironment& operator=(const X11ActivityEnvironment&) = delete;

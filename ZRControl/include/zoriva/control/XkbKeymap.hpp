@@ -3,11 +3,11 @@
 // labelled on the layout currently selected.
 #pragma once
 
+#include <xcb/xcb.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
-
-#include <xcb/xcb.h>
 
 #include "zoriva/control/KeyCode.hpp"
 #include "zoriva/control/KeyboardLayout.hpp"
@@ -35,7 +35,8 @@ private:
         void operator()(xkb_keymap* keymap) const;
     };
 
-    XkbKeymap(std::shared_ptr<xkb_context> context, std::shared_ptr<xkb_keymap> keymap, std::int32_t device);
+    XkbKeymap(std::shared_ptr<xkb_context> context, std::shared_ptr<xkb_keymap> keymap,
+              std::int32_t device);
 
     std::shared_ptr<xkb_context> m_context;
     std::shared_ptr<xkb_keymap> m_keymap;
