@@ -8,6 +8,15 @@ CaptureService::CaptureService(std::shared_ptr<CaptureBackend> backend, Schedule
       m_coordinator(CaptureCoordinator::make(std::move(backend), std::move(ownBundleID),
                                              launchRetryDelay, mainLoop)) {}
 
+CaptureService::~CaptureService() {
+    CaptureCoordinator::Task stopping;
+    {
+        const std::lock_guard lock(m_stoppingMutex);
+        stopping = m_stopping;
+    }
+    if (stopping.valid()) stopping.wait_for(stopPatience);
+}
+
 void CaptureService::setOnFrame(CaptureCoordinator::OnFrame onFrame) {
     m_coordinator->setOnFrame(std::move(onFrame));
 }
@@ -21,7 +30,12 @@ CaptureCoordinator::Task CaptureService::reconcile(const std::vector<CaptureRequ
     return m_coordinator->submit(requests, excludingBundleIDs);
 }
 
-CaptureCoordinator::Task CaptureService::stopAll() { return m_coordinator->submit({}, {}); }
+CaptureCoordinator::Task CaptureService::stopAll() {
+    auto stopping = m_coordinator->submit({}, {});
+    const std::lock_guard lock(m_stoppingMutex);
+    m_stopping = stopping;
+    return stopping;
+}
 
 std::optional<CapturedFrame> CaptureService::latestFrame(const DisplayID& display) const {
     return m_coordinator->store()->latestFrame(display);

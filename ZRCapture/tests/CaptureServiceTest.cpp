@@ -43,6 +43,21 @@ TEST(CaptureService, ReconcilesServesFramesAndStatsAndStopsAll) {
     EXPECT_THAT(errors, IsEmpty());
 }
 
+// The application stops capture as it quits and lets the service go at once.
+TEST(CaptureService, GoingRightAfterStopAllStillStopsTheStreams) {
+    ManualScheduler scheduler;
+    const auto backend = std::make_shared<FakeCaptureBackend>();
+    auto service = std::make_unique<CaptureService>(backend, scheduler, std::nullopt);
+    service->reconcile({wide, tall}, {}).wait();
+    ASSERT_EQ(backend->running().size(), 2u);
+
+    (void)service->stopAll();
+    service.reset();
+    EXPECT_EQ(backend->count("stop a"), 1u);
+    EXPECT_EQ(backend->count("stop b"), 1u);
+    EXPECT_EQ(backend->detachedCount(), 0u);
+}
+
 TEST(CaptureService, StreamErrorsReachTheCallback) {
     ManualScheduler scheduler;
     const auto backend = std::make_shared<FakeCaptureBackend>();

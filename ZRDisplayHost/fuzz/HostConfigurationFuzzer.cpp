@@ -26,7 +26,7 @@ public:
     }
     double milliseconds() override { return now; }
     void sleep(double milliseconds) override { now += milliseconds; }
-    bool watchParent() override { return true; }
+    bool watchParent(std::int32_t) override { return true; }
     [[noreturn]] void exitNow(int) override { std::abort(); }
 };
 

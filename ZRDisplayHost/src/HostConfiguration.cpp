@@ -87,7 +87,7 @@ HostSettings settings(const json& object) {
     display.vendorID = integerAt<std::uint32_t>(object, "vendor");
     display.productID = integerAt<std::uint32_t>(object, "product");
     display.serialNumber = integerAt<std::uint32_t>(object, "serial");
-    return {display, arrangement(object)};
+    return {display, arrangement(object), integerAt<std::int32_t>(object, "parent")};
 }
 
 }  // namespace
@@ -132,6 +132,7 @@ std::ostream& operator<<(std::ostream& out, const HostConfiguration& configurati
                    [&](const HostSettings& settings) -> std::ostream& {
                        out << "HostSettings(" << settings.display;
                        if (settings.arrangement) out << " " << *settings.arrangement;
+                       out << " parent " << settings.parent;
                        return out << ")";
                    }},
         configuration);

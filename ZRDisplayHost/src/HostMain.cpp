@@ -87,7 +87,7 @@ private:
     }
 
     int serve(const HostSettings& settings) {
-        if (!m_process.watchParent()) return 0;
+        if (!m_process.watchParent(settings.parent)) return 0;
         const double start = m_process.milliseconds();
         if (const auto reason = m_platform.unavailabilityReason()) {
             return fail({noDisplayCode, *reason});

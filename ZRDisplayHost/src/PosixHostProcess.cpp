@@ -1,39 +1,26 @@
 #include "zoriva/host/HostProcess.hpp"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <thread>
+#include <utility>
 
 namespace zoriva::host {
 
 namespace {
 
-constexpr std::size_t lineCapacity = 2048;  // 2047 bytes and the terminator
+constexpr std::size_t lineLimit = 2047;  // bytes a line, as the protocol allows
+constexpr std::size_t readSize = 4096;
+// Without a pidfd the parent's exit shows only as re-parenting, checked this often.
 constexpr int parentPollMilliseconds = 250;
-
-// Exits once `parent` has exited. A pidfd becomes readable when the process
-// ends; where pidfds are missing, the fallback notices the re-parenting.
-void watch(pid_t parent) {
-    const int descriptor = int(syscall(SYS_pidfd_open, parent, 0));
-    if (descriptor < 0) {
-        while (getppid() == parent) ::poll(nullptr, 0, parentPollMilliseconds);
-        _exit(0);
-    }
-    // The parent may have gone between reading its id and opening the pidfd.
-    if (getppid() != parent) _exit(0);
-    pollfd ended{descriptor, POLLIN, 0};
-    while (::poll(&ended, 1, -1) <= 0) {
-    }
-    _exit(0);
-}
 
 }  // namespace
 
@@ -42,17 +29,61 @@ PosixHostProcess::PosixHostProcess() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
+PosixHostProcess::~PosixHostProcess() {
+    if (m_parentExit >= 0) close(m_parentExit);
+}
+
 bool PosixHostProcess::write(std::string_view line) {
     const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
     return std::fflush(stdout) == 0 && written;
 }
 
+// Cuts lines as fgets into a 2048-byte buffer would: a line longer than the
+// limit comes back in pieces, and a last line without a newline still counts.
 std::optional<std::string> PosixHostProcess::readLine() {
-    char buffer[lineCapacity];
-    if (std::fgets(buffer, sizeof buffer, stdin) == nullptr) return std::nullopt;
-    std::string line(buffer, std::strlen(buffer));
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    return line;
+    for (;;) {
+        const std::size_t newline = m_input.find('\n');
+        if (newline != std::string::npos && newline < lineLimit) {
+            std::string line = m_input.substr(0, newline);
+            m_input.erase(0, newline + 1);
+            return line;
+        }
+        if (m_input.size() >= lineLimit) {
+            std::string piece = m_input.substr(0, lineLimit);
+            m_input.erase(0, lineLimit);
+            return piece;
+        }
+        if (!readMore()) {
+            if (m_input.empty()) return std::nullopt;
+            return std::exchange(m_input, {});
+        }
+    }
+}
+
+bool PosixHostProcess::readMore() {
+    while (!m_inputEnded && !isParentGone()) {
+        std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {m_parentExit, POLLIN, 0}}};
+        const bool pollsParent = m_parent != 0 && m_parentExit < 0;
+        if (::poll(watched.data(), m_parentExit >= 0 ? 2 : 1, pollsParent ? parentPollMilliseconds : -1) < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (watched[1].revents != 0) return false;
+        if (watched[0].revents == 0) continue;
+        std::array<char, readSize> buffer;
+        const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (count > 0) {
+            m_input.append(buffer.data(), std::size_t(count));
+            return true;
+        }
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        m_inputEnded = true;
+    }
+    return false;
+}
+
+bool PosixHostProcess::isParentGone() const {
+    return m_parent != 0 && m_parentExit < 0 && getppid() != m_parent;
 }
 
 double PosixHostProcess::milliseconds() {
@@ -68,11 +99,14 @@ void PosixHostProcess::sleep(double milliseconds) {
     }
 }
 
-bool PosixHostProcess::watchParent() {
-    const pid_t parent = getppid();
-    if (parent < 2) return false;
-    std::thread(watch, parent).detach();
-    return true;
+// An orphan is adopted by init or by a subreaper such as the user's service
+// manager, so only the application's own id tells that it is still there.
+bool PosixHostProcess::watchParent(std::int32_t application) {
+    if (application < 2 || getppid() != application) return false;
+    m_parent = application;
+    m_parentExit = int(syscall(SYS_pidfd_open, application, 0));
+    // The parent may have gone, and its id been reused, before the pidfd was opened.
+    return getppid() == application;
 }
 
 void PosixHostProcess::exitNow(int status) { _exit(status); }

@@ -13,6 +13,10 @@ constexpr std::int32_t illegalArgument = 1001;
 FakeVirtualDisplayPlatform::FakeVirtualDisplayPlatform()
     : screens{{1, FakeScreen{{0, 0, 1920, 1080}, true}}} {}
 
+FakeVirtualDisplayPlatform::~FakeVirtualDisplayPlatform() {
+    if (m_made && onRemoved) onRemoved(madeID);
+}
+
 std::optional<std::string> FakeVirtualDisplayPlatform::unavailabilityReason() { return unavailable; }
 
 std::optional<std::string> FakeVirtualDisplayPlatform::createDisplay(

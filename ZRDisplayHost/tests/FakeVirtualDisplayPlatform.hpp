@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ public:
 
     // Display 1 at the origin, 1920 x 1080.
     FakeVirtualDisplayPlatform();
+    // Takes the made display down, as a real platform does.
+    ~FakeVirtualDisplayPlatform() override;
 
     std::optional<std::string> unavailable{};
     std::optional<std::string> createError{};
@@ -34,6 +37,7 @@ public:
     std::map<std::uint32_t, FakeScreen> screens;
     std::vector<std::string> calls{};  // configuration calls, in order
     std::function<void()> onTerminated{};
+    std::function<void(std::uint32_t display)> onRemoved{};  // runs when the made display goes
 
     std::optional<std::string> unavailabilityReason() override;
     std::optional<std::string> createDisplay(const VirtualDisplayRequest& request,

@@ -31,17 +31,18 @@ TEST(ReadHostConfiguration, ReadsTheDisplayAndItsArrangement) {
     const auto read = readHostConfiguration(R"({"mode":"host","name":"Stage","width":1920,
         "height":1080.9,"refresh":60,"mmWidth":531.5,"mmHeight":299,"vendor":1,"product":2,
         "serial":4294967295,"arrangement":{"x":-1920,"y":1080,"pins":[[1,0,0],[2,1920,"0"],
-        [3,1,2,3],[4294967295,-10,20]]}})");
+        [3,1,2,3],[4294967295,-10,20]]},"parent":31337})");
     const HostSettings expected{
         {"Stage", 1920, 1080, 60, 531.5, 299, 1, 2, 4294967295u},
-        HostArrangement{-1920, 1080, {{1, 0, 0}, {4294967295u, -10, 20}}}};
+        HostArrangement{-1920, 1080, {{1, 0, 0}, {4294967295u, -10, 20}}},
+        31337};
     EXPECT_EQ(read, HostConfiguration(expected));
 }
 
 TEST(ReadHostConfiguration, ReadsAnythingButANumberAsZero) {
     const auto read = readHostConfiguration(R"({"mode":"host","name":5,"width":"1920",
         "height":-1080,"refresh":true,"vendor":4294967296,"product":null,
-        "arrangement":{"x":1,"y":"2"}})");
+        "arrangement":{"x":1,"y":"2"},"parent":"31337"})");
     EXPECT_EQ(read, HostConfiguration(HostSettings{{"Zoriva", 0, 0, 0, 0, 0, 0, 0, 0}, {}}));
 }
 

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,8 @@ class FakeProcess final : public HostProcess {
 public:
     std::vector<std::string> output;
     std::deque<std::string> input;
-    bool parentAlive = true;
+    std::int32_t parent = 4242;  // the host's parent; 0 once it is gone
+    std::optional<std::int32_t> watched;
     bool outputBroken = false;
     double now = 0;
 
@@ -40,11 +43,14 @@ public:
     }
     double milliseconds() override { return now; }
     void sleep(double milliseconds) override { now += milliseconds; }
-    bool watchParent() override { return parentAlive; }
+    bool watchParent(std::int32_t application) override {
+        watched = application;
+        return parent != 0 && application == parent;
+    }
     [[noreturn]] void exitNow(int status) override { throw Exited{status}; }
 };
 
-const std::string host = R"({"mode":"host","width":1920,"height":1080,"refresh":60,"vendor":1)";
+const std::string host = R"({"mode":"host","width":1920,"height":1080,"refresh":60,"vendor":1,"parent":4242)";
 
 class HostMainTest : public ::testing::Test {
 protected:
@@ -71,7 +77,7 @@ TEST_F(HostMainTest, FailuresNameTheirCodeAndExitWithIt) {
     } cases[] = {
         {"[]", 2, "ZRHOST FAILED code=2 message=the_host_configuration_is_not_a_JSON_object\n"},
         {R"({"mode":"show"})", 2, "ZRHOST FAILED code=2 message=unknown_mode\n"},
-        {R"({"mode":"host","width":63,"height":1080,"refresh":60,"vendor":1})", 4,
+        {R"({"mode":"host","width":63,"height":1080,"refresh":60,"vendor":1,"parent":4242})", 4,
          "ZRHOST FAILED code=4 "
          "message=size_must_be_64...16384_pixels,_refresh_1...240_Hz,_vendor_non-zero\n"},
     };
@@ -104,11 +110,15 @@ TEST_F(HostMainTest, DisplayThatNeverComesOnLineEndsWithCodeFiveAfterThreeSecond
     EXPECT_LT(process.now, 3002);
 }
 
+// A parent other than the application is whoever adopted the orphaned host.
 TEST_F(HostMainTest, GoneParentEndsQuietly) {
-    process.parentAlive = false;
-    EXPECT_EQ(run(host + "}"), 0);
-    EXPECT_THAT(process.output, IsEmpty());
-    EXPECT_THAT(platform.screens, ::testing::SizeIs(1));
+    for (const std::int32_t parent : {0, 1, 777}) {
+        process.parent = parent;
+        EXPECT_EQ(run(host + "}"), 0);
+        EXPECT_EQ(process.watched, 4242);
+        EXPECT_THAT(process.output, IsEmpty());
+        EXPECT_THAT(platform.screens, ::testing::SizeIs(1));
+    }
 }
 
 TEST_F(HostMainTest, ReadyWithoutArrangement) {

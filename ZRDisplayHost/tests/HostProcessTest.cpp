@@ -1,9 +1,7 @@
 // The test host as a real process: its output, its exit statuses and its
 // watch on the parent.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,71 +13,17 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "zoriva/host/ChildProcess.hpp"
 
 namespace zoriva::host {
 namespace {
 
 constexpr auto patience = std::chrono::seconds(10);
 
-std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (!text.starts_with("ZORIVA_")) entries.push_back(text);
-    }
-    entries.insert(entries.end(), extra.begin(), extra.end());
-    return entries;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (auto& text : texts) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe() {
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) == 0) {
-            read = ends[0];
-            write = ends[1];
-        }
-    }
-    ~Pipe() {
-        closeRead();
-        closeWrite();
-    }
-    void closeRead() {
-        if (read >= 0) close(read);
-        read = -1;
-    }
-    void closeWrite() {
-        if (write >= 0) close(write);
-        write = -1;
-    }
-};
-
-// Starts the test host with `input` as its standard input and `output` as its
-// standard output; returns its process id, or -1.
+// Starts the test host with the given variables, `input` as its standard
+// input and `output` as its standard output; returns its process id, or -1.
 pid_t spawnHost(const std::vector<std::string>& variables, const Pipe& input, const Pipe& output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input.read, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
-    std::string program = ZORIVA_TEST_HOST;
-    std::vector<std::string> arguments{program};
-    auto environment = environmentWith(variables);
-    pid_t child = -1;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, pointers(arguments).data(),
-                    pointers(environment).data()) != 0) {
-        child = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
+    return spawnChild(ZORIVA_TEST_HOST, {}, environmentWith(variables), input.readEnd(), output.writeEnd()).pid;
 }
 
 // Everything the process writes until it closes its output (or patience runs out).
@@ -141,13 +85,16 @@ HostRun runHostProcess(const std::vector<std::string>& variables) {
     input.closeWrite();
     output.closeWrite();
     if (child < 0) return {"spawn failed", std::nullopt};
-    HostRun run{readToEnd(output.read), std::nullopt};
+    HostRun run{readToEnd(output.readEnd()), std::nullopt};
     run.status = exitStatus(child);
     return run;
 }
 
-const std::string hostConfiguration =
-    R"(ZORIVA_VIRTUAL_DISPLAY_HOST={"mode":"host","width":1280,"height":720,"refresh":30,"vendor":1})";
+// A host of a `width` pixels wide display serving `parent`, by default this process.
+std::string hostConfiguration(pid_t parent = getpid(), int width = 1280) {
+    return R"(ZORIVA_VIRTUAL_DISPLAY_HOST={"mode":"host","width":)" + std::to_string(width) +
+           R"(,"height":720,"refresh":30,"vendor":1,"parent":)" + std::to_string(parent) + "}";
+}
 
 TEST(HostProcess, ProbeWritesExactlyOneLine) {
     const HostRun run = runHostProcess({R"(ZORIVA_VIRTUAL_DISPLAY_HOST={"mode":"probe"})"});
@@ -163,10 +110,10 @@ TEST(HostProcess, FailuresExitWithTheirCodes) {
     } cases[] = {
         {{"ZORIVA_VIRTUAL_DISPLAY_HOST=[]"},
          "ZRHOST FAILED code=2 message=the_host_configuration_is_not_a_JSON_object\n", 2},
-        {{R"(ZORIVA_VIRTUAL_DISPLAY_HOST={"mode":"host","width":63,"height":720,"refresh":30,"vendor":1})"},
+        {{hostConfiguration(getpid(), 63)},
          "ZRHOST FAILED code=4 "
          "message=size_must_be_64...16384_pixels,_refresh_1...240_Hz,_vendor_non-zero\n", 4},
-        {{hostConfiguration, "ZORIVA_FAKE_DISPLAY=refuse"},
+        {{hostConfiguration(), "ZORIVA_FAKE_DISPLAY=refuse"},
          "ZRHOST FAILED code=4 message=the_window_server_refused_to_create_the_display\n", 4},
     };
     for (const auto& c : cases) {
@@ -184,16 +131,25 @@ TEST(HostProcess, WithoutTheVariableTheProgramStartsAsItself) {
     }
 }
 
-TEST(HostProcess, EndOfInputEndsTheHost) {
-    const HostRun run = runHostProcess({hostConfiguration});
+TEST(HostProcess, EndOfInputEndsTheHostAfterItsDisplayIsRemoved) {
+    const HostRun run = runHostProcess({hostConfiguration()});
     EXPECT_TRUE(run.output.starts_with("ZRHOST READY id=7 px=1280x720 ")) << run.output;
+    EXPECT_TRUE(run.output.ends_with("\ndisplay 7 removed\n")) << run.output;
+    EXPECT_EQ(run.status, 0);
+}
+
+// Whoever adopted an orphaned host (init, a subreaper) is not the application.
+TEST(HostProcess, AHostWhoseParentIsNotTheApplicationEndsAtOnce) {
+    const HostRun run = runHostProcess({hostConfiguration(1)});
+    EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.status, 0);
 }
 
 // The host's parent is a middle process; when it dies the host must end by
-// itself although its input stays open. This process adopts the orphan so it
-// can collect its status.
-TEST(HostProcess, ExitsWhenTheParentDies) {
+// itself although its input stays open, taking its display down first. This
+// process becomes a subreaper, as a user's service manager is, so it adopts
+// the orphan and can collect its status.
+TEST(HostProcess, ExitsThroughItsCleanUpWhenTheParentDies) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     Pipe input;
     Pipe output;
@@ -201,21 +157,21 @@ TEST(HostProcess, ExitsWhenTheParentDies) {
     const pid_t middle = fork();
     ASSERT_GE(middle, 0);
     if (middle == 0) {
-        const pid_t host = spawnHost({hostConfiguration}, input, output);
-        (void)!write(report.write, &host, sizeof host);
+        const pid_t host = spawnHost({hostConfiguration(getpid())}, input, output);
+        (void)!write(report.writeEnd(), &host, sizeof host);
         for (;;) pause();
     }
     report.closeWrite();
     output.closeWrite();
     pid_t host = -1;
-    ASSERT_EQ(read(report.read, &host, sizeof host), ssize_t(sizeof host));
+    ASSERT_EQ(read(report.readEnd(), &host, sizeof host), ssize_t(sizeof host));
     ASSERT_GT(host, 0);
-    EXPECT_TRUE(readLine(output.read).starts_with("ZRHOST READY "));
+    EXPECT_TRUE(readLine(output.readEnd()).starts_with("ZRHOST READY "));
 
     kill(middle, SIGKILL);
     waitpid(middle, nullptr, 0);
     EXPECT_EQ(exitStatus(host), 0);
-    EXPECT_EQ(readToEnd(output.read), "");
+    EXPECT_EQ(readToEnd(output.readEnd()), "display 7 removed\n");
     prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 

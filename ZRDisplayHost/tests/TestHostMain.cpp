@@ -1,6 +1,7 @@
 // A display host for process tests: the real entry point over the fake
 // window system. ZORIVA_FAKE_DISPLAY picks failures: "unavailable", "refuse"
 // (creation fails) or "hang" (creation never returns, so input goes unread).
+// Taking the display down writes "display N removed" on standard output.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@ std::unique_ptr<VirtualDisplayPlatform> makeVirtualDisplayPlatform() {
     if (mode == "unavailable") platform->unavailable = "no virtual displays in this session";
     if (mode == "refuse") platform->createError = "the window server refused to create the display";
     platform->hangsOnCreate = mode == "hang";
+    platform->onRemoved = [](std::uint32_t display) { std::printf("display %u removed\n", display); };
     return platform;
 }
 

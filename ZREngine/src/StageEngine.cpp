@@ -60,7 +60,10 @@ void StageEngine::start() {
     logStart();
 }
 
+// Capture is stopped directly, not from a later turn of the loop, which the
+// application may never run once it lets the engine go.
 void StageEngine::stop() {
+    m_isStopped = true;
     if (m_displayLink) cancel(m_displayLink->timer);
     m_displayLink.reset();
     cancel(m_permissionTimer);
@@ -71,9 +74,7 @@ void StageEngine::stop() {
     m_topology->stop();
     if (m_displaySink->isRunning()) m_displaySink->stop();
     if (m_windowSink->isRunning()) m_windowSink->stop();
-    m_mainLoop.post([weak = weak_from_this()] {
-        if (const auto engine = weak.lock()) engine->m_capture->stopAll();
-    });
+    (void)m_capture->stopAll();
     if (persistsState) saveState();
 }
 
@@ -190,7 +191,10 @@ void StageEngine::passToShell(const UserIntent& intent) {
     if (onInterfaceIntent) onInterfaceIntent(intent);
 }
 
+// A stopped engine is on its way out with the application: nothing it still
+// hears starts an output, the frame clock or a timer again.
 void StageEngine::handle(const UserIntent& intent) {
+    if (m_isStopped) return;
     using namespace core::command;
     std::visit(
         Overloaded{
@@ -263,6 +267,7 @@ std::set<std::uint32_t> StageEngine::virtualDisplayIDs() const {
 }
 
 void StageEngine::topologyChanged(const std::vector<DisplayDescriptor>& displays) {
+    if (m_isStopped) return;
     m_displays = displays;
     model.setDisplays(displays);
     m_activity->update(displays);
@@ -430,7 +435,7 @@ void StageEngine::refreshPermission() {
     }
     if (status == PermissionState::granted) {
         cancel(m_permissionTimer);
-    } else if (!m_permissionTimer) {
+    } else if (!m_permissionTimer && !m_isStopped) {
         m_permissionTimer = m_mainLoop.repeat(permissionPollInterval, weakly(&StageEngine::refreshPermission));
     }
 }
@@ -443,6 +448,7 @@ void StageEngine::captureFailed(const DisplayID& display, const CaptureFailure& 
 
 void StageEngine::scheduleReconcile() {
     cancel(m_reconcileTask);
+    if (m_isStopped) return;
     m_reconcileTask = m_mainLoop.after(reconcileDelay, [weak = weak_from_this()] {
         const auto engine = weak.lock();
         if (!engine) return;
@@ -462,6 +468,7 @@ void StageEngine::reconcileCapture() {
 
 void StageEngine::schedulePersist() {
     cancel(m_saveTask);
+    if (m_isStopped) return;
     m_saveTask = m_mainLoop.after(persistDelay, [weak = weak_from_this()] {
         const auto engine = weak.lock();
         if (!engine) return;
@@ -488,11 +495,10 @@ void StageEngine::publishSnapshot() {
     model.setSnapshot(std::move(snapshot));
 }
 
-// With no display at all there is nothing to pace the clock by.
+// The frame clock is a timer on the main loop and needs no screen: an empty
+// display read must not leave Panic, blanking and the slate undrawn.
 void StageEngine::installDisplayLink() {
     if (m_displayLink) cancel(m_displayLink->timer);
-    m_displayLink.reset();
-    if (m_displays.empty()) return;
     m_displayLink.emplace();
     if (isAnyOutputRunning()) unpauseDisplayLink();
 }
@@ -502,7 +508,7 @@ void StageEngine::pauseDisplayLink() {
 }
 
 void StageEngine::unpauseDisplayLink() {
-    if (!m_displayLink || m_displayLink->timer) return;
+    if (!m_displayLink || m_displayLink->timer || m_isStopped) return;
     m_displayLink->timer = m_mainLoop.repeat(1 / framesPerSecond, weakly(&StageEngine::step));
 }
 

@@ -39,6 +39,7 @@ CaptureCoordinator::Task FakeCapture::stopAll() {
 }
 
 std::optional<CapturedFrame> FakeCapture::latestFrame(const DisplayID& display) const {
+    const std::lock_guard lock(m_mutex);
     const auto found = m_latest.find(display);
     if (found == m_latest.end()) return std::nullopt;
     return found->second;
@@ -46,9 +47,14 @@ std::optional<CapturedFrame> FakeCapture::latestFrame(const DisplayID& display) 
 
 CapturedFrame FakeCapture::deliver(const DisplayID& display) {
     auto surface = MemorySurface::make(4, 4);
-    m_made.push_back(surface);
-    CapturedFrame frame(display, surface, {4, 4}, 0, ++m_sequences[display]);
-    m_latest.insert_or_assign(display, frame);
+    const CapturedFrame frame = [&] {
+        const std::lock_guard lock(m_mutex);
+        m_made.push_back(surface);
+        m_origins.insert_or_assign(surface->id(), display);
+        CapturedFrame made(display, surface, {4, 4}, 0, ++m_sequences[display]);
+        m_latest.insert_or_assign(display, made);
+        return made;
+    }();
     if (m_onFrame) m_onFrame(display);
     return frame;
 }
@@ -58,6 +64,7 @@ void FakeCapture::failStream(const DisplayID& display, const CaptureFailure& fai
 }
 
 int FakeCapture::surfacesInUseOutsideStore() const {
+    const std::lock_guard lock(m_mutex);
     std::set<const Surface*> stored;
     for (const auto& entry : m_latest) stored.insert(entry.second.surface.get());
     int inUse = 0;
@@ -66,6 +73,20 @@ int FakeCapture::surfacesInUseOutsideStore() const {
         if (surface && surface->isInUse() && !stored.contains(surface.get())) ++inUse;
     }
     return inUse;
+}
+
+std::optional<DisplayID> FakeCapture::displayOf(const Surface& surface) const {
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_origins.find(surface.id());
+    if (found == m_origins.end()) return std::nullopt;
+    return found->second;
+}
+
+FakePicture::FakePicture(RenderFrame drawn)
+    : Surface(drawn.canvas.width / 480, drawn.canvas.height / 480, PixelFormat::bgra8), frame(std::move(drawn)) {}
+
+const RenderFrame& drawnFrame(const std::shared_ptr<Surface>& picture) {
+    return dynamic_cast<const FakePicture&>(*picture).frame;
 }
 
 std::vector<FakeGPU::Draw> FakeGPU::drawsBy(const std::string& compositor) const {
@@ -78,7 +99,7 @@ std::vector<FakeGPU::Draw> FakeGPU::drawsBy(const std::string& compositor) const
 
 std::shared_ptr<Surface> FakeCompositor::render(const RenderFrame& frame) {
     std::shared_ptr<Surface> picture;
-    if (!m_gpu->failing) picture = MemorySurface::make(frame.canvas.width / 480, frame.canvas.height / 480);
+    if (!m_gpu->failing) picture = std::make_shared<FakePicture>(frame);
     m_gpu->draws.push_back({m_name, frame, picture});
     if (m_gpu->draws.size() > m_gpu->drawsKept) m_gpu->draws.pop_front();
     ++m_gpu->drawCount;

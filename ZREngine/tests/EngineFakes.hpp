@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,7 +31,8 @@
 namespace zoriva::testing {
 
 // Keeps the latest frame of each display, as the frame store does, and
-// remembers every surface it ever made so tests can look for leaks.
+// remembers every surface it ever made so tests can look for leaks and tell
+// whose pixels a picture shows. Frames and errors may come from any thread.
 class FakeCapture final : public DisplayCapture {
 public:
     std::vector<std::vector<CaptureRequest>> reconciles;
@@ -48,16 +50,19 @@ public:
     // Stores a new frame of `display` and reports it.
     CapturedFrame deliver(const DisplayID& display);
     void failStream(const DisplayID& display, const CaptureFailure& failure);
-    void forget(const DisplayID& display) { m_latest.erase(display); }
     // Surfaces still marked in use that the store does not hold.
     int surfacesInUseOutsideStore() const;
+    // The display `surface` was captured from; none for a surface not made here.
+    std::optional<DisplayID> displayOf(const Surface& surface) const;
 
 private:
     CaptureCoordinator::OnFrame m_onFrame;
     CaptureCoordinator::OnStreamError m_onStreamError;
+    mutable std::mutex m_mutex;  // guards the members below
     std::map<DisplayID, CapturedFrame> m_latest;
     std::map<DisplayID, std::uint64_t> m_sequences;
     std::vector<std::weak_ptr<Surface>> m_made;
+    std::map<Surface::ID, DisplayID> m_origins;
 };
 
 class FakePermission final : public CapturePermission {
@@ -92,6 +97,17 @@ struct FakeGPU {
 
     std::vector<Draw> drawsBy(const std::string& compositor) const;
 };
+
+// A picture that remembers the frame it was drawn from, so a test can tell
+// what the viewers of an output saw.
+class FakePicture final : public Surface {
+public:
+    explicit FakePicture(RenderFrame frame);
+    const RenderFrame frame;
+};
+
+// The frame `picture` was drawn from; it must come from a FakeCompositor.
+const RenderFrame& drawnFrame(const std::shared_ptr<Surface>& picture);
 
 class FakeCompositor final : public Compositor {
 public:

@@ -1,9 +1,12 @@
 // One simulated hour of a presenter at work: random intents, desk changes,
 // activity, capture frames, interruptions and failed draws, checked as it
-// goes and at the end for leaked frames, stray timers and a stale snapshot.
+// goes for what viewers saw and at the end for leaked frames, stray timers
+// and a stale snapshot.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <variant>
 
 #include "EngineFakes.hpp"
 #include "zoriva/engine/CoreMapping.hpp"
@@ -33,12 +36,16 @@ public:
         }
     }
 
-    double pause() { return std::uniform_real_distribution<double>(0.01, 1.0)(m_random); }
+    // Long enough for at least one frame step.
+    double pause() { return std::uniform_real_distribution<double>(0.04, 1.0)(m_random); }
 
 private:
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
     bool coin() { return pick(2) == 0; }
-    DisplayID someDisplay() { return DisplayID("d" + std::to_string(1 + pick(3))); }
+    DisplayID someDisplay() {
+        static const DisplayID displays[] = {DisplayID("d1"), DisplayID("d2"), DisplayID("d3")};
+        return displays[pick(3)];
+    }
 
     UserIntent randomIntent() {
         switch (pick(24)) {
@@ -69,7 +76,12 @@ private:
         }
     }
 
+    // Now and then the read fails and comes back empty.
     void changeDesk() {
+        if (pick(10) == 0) {
+            m_harness.setDesk({});
+            return;
+        }
         std::vector<DisplayDescriptor> displays{display("d1", 1, {0, 0, 1920, 1080}, true)};
         if (pick(4) != 0) displays.push_back(display("d2", 2, {1920, double(pick(3) * 100), 1920, 1080}));
         if (coin()) displays.push_back(display("d3", 3, {-1280, 0, 1280, 800}));
@@ -105,6 +117,49 @@ private:
     std::mt19937 m_random;
 };
 
+std::set<DisplayID> neverShared(const EngineHarness& harness) {
+    std::set<DisplayID> marked;
+    for (const core::DisplayState& state : harness.engine->core().snapshot().displays) {
+        if (state.never_share) marked.insert(DisplayID(state.id));
+    }
+    return marked;
+}
+
+// How often the checks of what viewers saw had something to bite on.
+struct ViewerChecks {
+    std::int64_t capturedBesideSecret = 0;  // captured tiles shown while a display was never-share
+    std::int64_t panicShown = 0;            // running outputs found panicked
+};
+
+// Checks the pictures each output showed since the last look, then forgets
+// all but the one its viewers still see: none shows a display marked
+// never-share, and while panicked a running output shows the panic frame.
+void checkWhatViewersSaw(EngineHarness& harness, const std::set<DisplayID>& secret, std::int64_t action,
+                         ViewerChecks& checks) {
+    const bool panicked = harness.engine->core().snapshot().air == core::Air::Panic;
+    for (FakeOutputState* output : {&harness.displaySink->state, &harness.windowSink->state}) {
+        for (const auto& picture : output->presented) {
+            for (const RenderTile& tile : drawnFrame(picture).tiles) {
+                const auto* captured = std::get_if<tileSource::Surface>(&tile.source);
+                if (!captured) continue;
+                const auto display = harness.capture->displayOf(*captured->surface);
+                ASSERT_TRUE(display) << "after action " << action;
+                ASSERT_FALSE(secret.contains(*display)) << display->raw << " shown after action " << action;
+                if (!secret.empty()) ++checks.capturedBesideSecret;
+            }
+        }
+        if (panicked && output->running) {
+            ASSERT_FALSE(output->presented.empty()) << "after action " << action;
+            ASSERT_EQ(drawnFrame(output->presented.back()).slate, RenderSlate{slate::Panic{}})
+                << "after action " << action;
+            ++checks.panicShown;
+        }
+        if (!output->presented.empty()) {
+            output->presented.erase(output->presented.begin(), output->presented.end() - 1);
+        }
+    }
+}
+
 StageSnapshot expectedSnapshot(const EngineHarness& harness) {
     StageSnapshot expected = fromCore(harness.engine->core().snapshot());
     const bool onAir = harness.displaySink->isRunning() || harness.windowSink->isRunning();
@@ -121,15 +176,21 @@ TEST(StageEngineSoakTest, AnHourOfRandomUseLeavesNothingBehind) {
 
     const double end = harness.scheduler.now() + 3600;
     std::int64_t actions = 0;
+    ViewerChecks checks;
     while (harness.scheduler.now() < end) {
         presenter.act();
+        const std::set<DisplayID> secret = neverShared(harness);
         harness.scheduler.advance(presenter.pause());
         ++actions;
+        checkWhatViewersSaw(harness, secret, actions, checks);
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_LE(harness.engine->framesInFlightCount(), StageEngine::framesInFlightLimit) << "after action " << actions;
         ASSERT_EQ(harness.engine->model.snapshot(), expectedSnapshot(harness)) << "after action " << actions;
     }
     // The hour must really have exercised the picture and its failures.
     EXPECT_GT(harness.gpu->drawCount, 1000);
+    EXPECT_GT(checks.capturedBesideSecret, 100);
+    EXPECT_GT(checks.panicShown, 100);
     const auto lines = recorder.lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& line) {
         return line.text == "Taking the Stage off air: the picture could not be drawn";

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "EngineFakes.hpp"
 #include "zoriva/engine/CoreMapping.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
@@ -347,6 +350,55 @@ TEST_F(StageEngineTest, AGoodDrawResetsTheFailureCount) {
     EXPECT_TRUE(displaySink->isRunning());
 }
 
+// The slate and the panic frame stand between viewers and the desk; one
+// that cannot be drawn takes the Stage off air at once, changed or not.
+struct UndrawableCase {
+    std::string name;
+    std::vector<UserIntent> intents;
+    bool panic;
+};
+
+class UndrawableSlateTest : public StageEngineTest, public ::testing::WithParamInterface<UndrawableCase> {};
+
+TEST_P(UndrawableSlateTest, TakesTheStageOffAirAtOnce) {
+    makeAndStart();
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    for (const UserIntent& intent : GetParam().intents) engine->handle(intent);
+    frame();
+    const RenderSlate shown = GetParam().panic ? RenderSlate{slate::Panic{}} : RenderSlate{slate::Ready{engine->slateCode()}};
+    ASSERT_EQ(drawnFrame(windowSink->state.presented.back()).slate, shown);
+    ASSERT_TRUE(windowSink->isRunning());
+
+    gpu->failing = true;
+    capture->deliver("d1");
+    frame();
+    EXPECT_FALSE(windowSink->isRunning());
+    EXPECT_FALSE(engine->model.routes()[1].isRunning);
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::fault, "Taking the Stage off air: the picture could not be drawn")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slates, UndrawableSlateTest,
+    ::testing::Values(UndrawableCase{"Ready", {}, false},
+                      UndrawableCase{"Panic", {intent::GoLive{}, intent::Panic{}}, true}),
+    [](const auto& info) { return info.param.name; });
+
+// An empty read is published like any other; the Stage window still runs, so
+// Panic must still reach its viewers.
+TEST_F(StageEngineTest, PanicIsDrawnAfterTheDisplayReadComesBackEmpty) {
+    makeAndStart();
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    goLiveAndSettle();
+    setDesk({});
+    ASSERT_TRUE(engine->model.displays().empty());
+    EXPECT_TRUE(engine->isFrameClockRunning());
+
+    engine->handle(intent::Panic{});
+    frame();
+    ASSERT_FALSE(windowSink->state.presented.empty());
+    EXPECT_EQ(drawnFrame(windowSink->state.presented.back()).slate, RenderSlate{slate::Panic{}});
+}
+
 TEST_F(StageEngineTest, AFailedDrawOfAChangedPictureTakesTheStageOffAirAtOnce) {
     makeAndStart();
     engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
@@ -578,10 +630,51 @@ TEST_F(StageEngineTest, StopReleasesEverythingAndSavesAtOnce) {
     EXPECT_FALSE(environment.isInstalled());
     EXPECT_FALSE(topology->isObserving());
     EXPECT_EQ(defaults.string(StageEngine::stateKey), engine->core().save_state());
-    EXPECT_EQ(capture->stopAllCount, 0);
-    scheduler.runPending();
-    EXPECT_EQ(capture->stopAllCount, 1);
+    EXPECT_EQ(capture->stopAllCount, 1) << "capture stops even if the loop never turns again";
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "no timer outlives the engine's stop";
+}
+
+TEST_F(StageEngineTest, NothingStartsTheEngineAgainAfterStop) {
+    makeAndStart();
+    goLiveAndSettle();
+    engine->stop();
+    const auto saved = defaults.string(StageEngine::stateKey);
+
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    engine->handle(intent::GoLive{});
+    engine->model.send(intent::SetLayout{LayoutKind::split});
+    setDesk({desk[1]});
+    capture->failStream("d1", PlatformError{"capture", 7, "gone"});
+    permission->state = PermissionState::denied;
+    scheduler.advance(5);
+
+    EXPECT_FALSE(windowSink->isRunning());
+    EXPECT_FALSE(displaySink->isRunning());
+    EXPECT_FALSE(engine->isFrameClockRunning());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_EQ(defaults.string(StageEngine::stateKey), saved);
+    EXPECT_EQ(capture->stopAllCount, 1);
+}
+
+// Frames and stream errors arrive on capture's own threads while the main
+// loop draws.
+TEST_F(StageEngineTest, FramesAndCaptureErrorsFromAnotherThreadReachTheMainLoop) {
+    makeAndStart();
+    goLiveAndSettle();
+    std::atomic<bool> delivered{false};
+    CapturedFrame last = capture->deliver("d1");
+    std::thread delivery([&] {
+        for (int i = 0; i < 200; ++i) last = capture->deliver("d1");
+        capture->failStream("d2", PlatformError{"capture", 7, "The stream stopped"});
+        delivered = true;
+    });
+    while (!delivered) frame();
+    delivery.join();
+    frame();
+
+    EXPECT_TRUE(shows(lastProgramDraw().frame, last.surface));
+    EXPECT_EQ(displaySink->state.presented.back(), lastProgramDraw().picture);
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::error, "Capture stopped for d2: The stream stopped (capture 7)")));
 }
 
 TEST_F(StageEngineTest, HooksDoNothingOnceTheEngineIsGone) {

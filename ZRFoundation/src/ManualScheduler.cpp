@@ -54,7 +54,7 @@ void ManualScheduler::advance(double seconds) {
         until = m_now + nanoseconds(seconds);
     }
     Entry entry;
-    while (popDue(until, entry)) entry.task();
+    while (popDue(until, entry)) (*entry.task)();
     const std::lock_guard lock(m_mutex);
     m_now = until;
 }
@@ -66,13 +66,13 @@ std::size_t ManualScheduler::pendingCount() const {
 
 std::uint64_t ManualScheduler::schedule(Nanoseconds due, Nanoseconds interval, Task task) {
     const std::uint64_t sequence = m_nextSequence++;
-    m_entries.push_back({due, sequence, interval, std::move(task)});
+    m_entries.push_back({due, sequence, interval, std::make_shared<Task>(std::move(task))});
     return sequence;
 }
 
 // Takes the earliest entry due by `until`, moving time to it. A repeating
-// entry stays scheduled for its next turn under the same id, holding a copy
-// of its task, so cancelling it from inside the task stops it.
+// entry stays scheduled for its next turn under the same id, sharing its task
+// with the run, so cancelling it from inside the task stops it.
 bool ManualScheduler::popDue(Nanoseconds until, Entry& entry) {
     const std::lock_guard lock(m_mutex);
     const auto earliest = std::min_element(

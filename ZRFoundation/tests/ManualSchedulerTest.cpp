@@ -55,6 +55,14 @@ TEST_F(ManualSchedulerTest, RepeatingTaskRunsEveryIntervalUntilCancelled) {
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
+// A real loop runs the same task object each time, so state it carries grows.
+TEST_F(ManualSchedulerTest, RepeatingTaskKeepsItsStateFromRunToRun) {
+    std::vector<int> counts;
+    scheduler.repeat(1, [&counts, count = 0]() mutable { counts.push_back(++count); });
+    scheduler.advance(3);
+    EXPECT_THAT(counts, ElementsAre(1, 2, 3));
+}
+
 TEST_F(ManualSchedulerTest, CancelStopsAPendingTaskAndIgnoresUnknownOnes) {
     const auto save = scheduler.after(1, note("save"));
     scheduler.after(1, note("other"));

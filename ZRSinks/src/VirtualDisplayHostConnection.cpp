@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,15 +11,15 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <vector>
+#include <system_error>
 
 #include "zoriva/foundation/ZRLog.hpp"
+#include "zoriva/host/ChildProcess.hpp"
 #include "zoriva/host/ZRVirtualDisplayHost.h"
-
-extern char** environ;
 
 namespace zoriva {
 
@@ -119,74 +118,16 @@ private:
     bool m_wasPending = false;
 };
 
-struct PipeEnds {
-    int read = -1;
-    int write = -1;
-};
-
-PipeEnds makePipe() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) throw Failure(Kind::launch, std::strerror(errno));
-    return {ends[0], ends[1]};
-}
-
-void closeAll(std::initializer_list<int> descriptors) {
-    for (const int descriptor : descriptors) {
-        if (descriptor >= 0) close(descriptor);
-    }
-}
-
-std::vector<std::string> environmentWith(const std::string& entry) {
-    std::vector<std::string> entries;
-    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
-        entries.emplace_back(*variable);
-    }
-    entries.push_back(entry);
-    return entries;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (auto& text : texts) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-// Starts the program with `input` as its standard input and `output` as its
-// standard output, a clean signal mask and the given environment.
-pid_t spawn(const VirtualDisplayHostCommand& command, std::vector<std::string> environment,
-            int input, int output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-
-    std::vector<std::string> arguments{command.executablePath};
-    arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
-    pid_t child = -1;
-    const int error = posix_spawn(&child, command.executablePath.c_str(), &actions, &attributes,
-                                  pointers(arguments).data(), pointers(environment).data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw Failure(Kind::launch, std::strerror(error));
-    return child;
-}
-
 }  // namespace
 
 // The child as the watcher thread and the main thread both see it. The pid is
-// reaped only under the mutex after `status` is set, so a kill made under the
-// mutex while `status` is empty never reaches a recycled pid.
+// reaped only under the mutex after `termination` is set, so a kill made
+// under the mutex while `termination` is empty never reaches a recycled pid.
 struct VirtualDisplayHostConnection::Child {
     std::mutex mutex;
+    std::condition_variable ended;  // notified once `termination` is set
     pid_t pid = -1;
-    std::optional<int> status;
+    std::optional<Termination> termination;
 };
 
 VirtualDisplayHostConnection::Failure::Failure(Kind kind, std::string detail)
@@ -204,14 +145,16 @@ std::shared_ptr<VirtualDisplayHostConnection> VirtualDisplayHostConnection::make
 VirtualDisplayHostConnection::~VirtualDisplayHostConnection() {
     terminate();
     if (m_watcher.joinable()) m_watcher.join();
-    closeAll({m_fromHost});
+    if (m_fromHost >= 0) close(m_fromHost);
 }
 
 std::pair<std::shared_ptr<VirtualDisplayHostConnection>, VirtualDisplayHostProtocol::Ready>
 VirtualDisplayHostConnection::launch(const VirtualDisplayHostCommand& command,
                                      const VirtualDisplayHostProtocol::Configuration& configuration,
                                      double timeout, Scheduler& mainLoop) {
-    const auto environmentValue = VirtualDisplayHostProtocol::environmentValue(configuration);
+    auto served = configuration;
+    served.parent = getpid();
+    const auto environmentValue = VirtualDisplayHostProtocol::environmentValue(served);
     if (!environmentValue) {
         throw Failure(Kind::notConfigured, "the display configuration could not be encoded");
     }
@@ -244,27 +187,28 @@ void VirtualDisplayHostConnection::run(const VirtualDisplayHostCommand& command,
     if (m_isTerminated || m_watcher.joinable()) {
         throw Failure(Kind::launch, "this connection has already run a host");
     }
-    PipeEnds toHost;
-    PipeEnds fromHost;
     pid_t child = -1;
     try {
-        toHost = makePipe();
-        fromHost = makePipe();
-        child = spawn(command,
-                      environmentWith(std::string(ZRVirtualDisplayHostEnvironmentKey) + "=" + environmentValue),
-                      toHost.read, fromHost.write);
+        host::Pipe toHost;
+        host::Pipe fromHost;
+        const host::SpawnedChild spawned = host::spawnChild(
+            command.executablePath, command.arguments,
+            host::environmentWith({std::string(ZRVirtualDisplayHostEnvironmentKey) + "=" + environmentValue}),
+            toHost.readEnd(), fromHost.writeEnd());
+        if (spawned.pid < 0) throw Failure(Kind::launch, std::strerror(spawned.error));
+        child = spawned.pid;
+        m_toHost = toHost.releaseWrite();
+        m_fromHost = fromHost.releaseRead();
+    } catch (const std::system_error& error) {
+        m_isTerminated = true;
+        throw Failure(Kind::launch, std::strerror(error.code().value()));
     } catch (const Failure&) {
-        closeAll({toHost.read, toHost.write, fromHost.read, fromHost.write});
         m_isTerminated = true;
         throw;
     }
-    closeAll({toHost.read, fromHost.write});
-    m_toHost = toHost.write;
-    m_fromHost = fromHost.read;
     fcntl(m_toHost, F_SETFL, fcntl(m_toHost, F_GETFL) | O_NONBLOCK);
     fcntl(m_fromHost, F_SETFL, fcntl(m_fromHost, F_GETFL) | O_NONBLOCK);
     m_process->pid = child;
-
     m_watcher = std::thread([process = m_process, child, &mainLoop = m_mainLoop,
                              connection = weak_from_this()] {
         siginfo_t info{};
@@ -272,9 +216,12 @@ void VirtualDisplayHostConnection::run(const VirtualDisplayHostCommand& command,
         }
         {
             const std::lock_guard lock(process->mutex);
-            process->status = info.si_status;
+            process->termination = Termination{
+                info.si_code == CLD_EXITED ? Termination::Reason::exited : Termination::Reason::signalled,
+                info.si_status};
             waitpid(child, nullptr, 0);
         }
+        process->ended.notify_all();
         mainLoop.post([connection] {
             if (const auto alive = connection.lock()) alive->processDidExit();
         });
@@ -335,26 +282,35 @@ void VirtualDisplayHostConnection::terminate() {
     m_isTerminated = true;
     onExit = nullptr;
     closeInput();
-    const std::lock_guard lock(m_process->mutex);
-    if (m_process->pid > 0 && !m_process->status) kill(m_process->pid, SIGKILL);
+    std::unique_lock lock(m_process->mutex);
+    if (m_process->pid <= 0) return;
+    const bool ended = m_process->ended.wait_for(lock, cleanExitPatience,
+                                                 [&] { return m_process->termination.has_value(); });
+    if (!ended) kill(m_process->pid, SIGKILL);
 }
 
+// A host killed by a signal did not choose to end, so it is not said to have exited.
 void VirtualDisplayHostConnection::processDidExit() {
     if (m_isTerminated) return;
     m_isTerminated = true;
-    m_log->error("The display host exited by itself with status {}", terminationStatus().value_or(-1));
+    const auto ended = termination();
+    if (ended && ended->reason == Termination::Reason::signalled) {
+        m_log->error("The display host was ended by signal {} ({})", ended->value, strsignal(ended->value));
+    } else {
+        m_log->error("The display host exited by itself with status {}", ended ? ended->value : -1);
+    }
     const auto callback = std::exchange(onExit, nullptr);
     if (callback) callback();
 }
 
 bool VirtualDisplayHostConnection::isProcessRunning() const {
     const std::lock_guard lock(m_process->mutex);
-    return m_process->pid > 0 && !m_process->status;
+    return m_process->pid > 0 && !m_process->termination;
 }
 
-std::optional<int> VirtualDisplayHostConnection::terminationStatus() const {
+std::optional<VirtualDisplayHostConnection::Termination> VirtualDisplayHostConnection::termination() const {
     const std::lock_guard lock(m_process->mutex);
-    return m_process->status;
+    return m_process->termination;
 }
 
 pid_t VirtualDisplayHostConnection::processIdentifier() const {
@@ -363,13 +319,19 @@ pid_t VirtualDisplayHostConnection::processIdentifier() const {
 }
 
 void VirtualDisplayHostConnection::closeInput() {
-    closeAll({m_toHost});
+    if (m_toHost >= 0) close(m_toHost);
     m_toHost = -1;
 }
 
 std::ostream& operator<<(std::ostream& out, VirtualDisplayHostConnection::Failure::Kind kind) {
     constexpr std::array names{"notConfigured", "launch", "refused", "timedOut", "exited"};
     return out << names[static_cast<std::size_t>(kind)];
+}
+
+std::ostream& operator<<(std::ostream& out, const VirtualDisplayHostConnection::Termination& termination) {
+    using Reason = VirtualDisplayHostConnection::Termination::Reason;
+    return out << (termination.reason == Reason::exited ? "exited with status " : "ended by signal ")
+               << termination.value;
 }
 
 }  // namespace zoriva

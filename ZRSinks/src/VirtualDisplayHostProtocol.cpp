@@ -82,7 +82,8 @@ std::optional<std::string> environmentValue(const Configuration& configuration) 
                 {"mmHeight", configuration.physicalSize.height},
                 {"vendor", configuration.vendorID},
                 {"product", configuration.productID},
-                {"serial", configuration.serialNumber}};
+                {"serial", configuration.serialNumber},
+                {"parent", configuration.parent}};
     if (configuration.plan) object["arrangement"] = arrangement(*configuration.plan);
     try {
         return object.dump();
@@ -92,12 +93,15 @@ std::optional<std::string> environmentValue(const Configuration& configuration) 
 }
 
 std::string arrangeCommand(const DisplayParking::Plan& plan) {
-    std::string command = "ARRANGE " + std::to_string(truncated(plan.spot.origin.x)) + " " +
-                          std::to_string(truncated(plan.spot.origin.y)) + " " +
-                          std::to_string(plan.pins.size());
+    std::string command = "ARRANGE";
+    const auto add = [&](auto number) { command.append(" ").append(std::to_string(number)); };
+    add(truncated(plan.spot.origin.x));
+    add(truncated(plan.spot.origin.y));
+    add(plan.pins.size());
     for (const auto& pin : plan.pins) {
-        command += " " + std::to_string(pin.id) + " " + std::to_string(truncated(pin.origin.x)) +
-                   " " + std::to_string(truncated(pin.origin.y));
+        add(pin.id);
+        add(truncated(pin.origin.x));
+        add(truncated(pin.origin.y));
     }
     return command + "\n";
 }
@@ -170,7 +174,7 @@ std::ostream& operator<<(std::ostream& out, const Configuration& configuration) 
                << " @" << configuration.refreshRate << " Hz, " << configuration.physicalSize
                << " mm, vendor " << configuration.vendorID << " product "
                << configuration.productID << " serial " << configuration.serialNumber << ", plan "
-               << OrNone{configuration.plan} << ")";
+               << OrNone{configuration.plan} << ", parent " << configuration.parent << ")";
 }
 
 std::ostream& operator<<(std::ostream& out, const Ready& ready) {

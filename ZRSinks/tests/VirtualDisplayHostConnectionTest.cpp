@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <unistd.h>
+
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/sinks/VirtualDisplayHostConnection.hpp"
@@ -18,10 +20,19 @@ namespace {
 using namespace std::chrono_literals;
 using Connection = VirtualDisplayHostConnection;
 using Kind = Connection::Failure::Kind;
+using Termination = Connection::Termination;
+using Reason = Termination::Reason;
 using ::testing::ElementsAre;
 
 const VirtualDisplayHostCommand testHost{ZORIVA_TEST_HOST, {}};
 const VirtualDisplayHostProtocol::Configuration display{"Zoriva", {1280, 720}, 30, {300, 170}, 1, 2, 3, {}};
+// What `launch` hands a host, for tests that `run` one themselves.
+const VirtualDisplayHostProtocol::Configuration served = [] {
+    auto configuration = display;
+    configuration.parent = getpid();
+    return configuration;
+}();
+const std::string readyLine = "echo 'ZRHOST READY id=7 px=1x1 pt=1x1 initial=0,0 final=0,0'; ";
 
 VirtualDisplayHostCommand shell(const std::string& script) { return {"/bin/sh", {"-c", script}}; }
 
@@ -43,6 +54,16 @@ bool eventually(ManualScheduler& scheduler, Done done) {
         if (Connection::Clock::now() > deadline) return false;
         std::this_thread::sleep_for(2ms);
         scheduler.runPending();
+    }
+    return true;
+}
+
+// Waits in real time until the watcher has posted the host's end to the main loop.
+bool exitPosted(const ManualScheduler& scheduler) {
+    const auto deadline = Connection::Clock::now() + 10s;
+    while (scheduler.pendingCount() == 0) {
+        if (Connection::Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(2ms);
     }
     return true;
 }
@@ -81,12 +102,14 @@ TEST_F(ConnectionTest, LaunchReturnsTheReadyReportAndServesArrangeLines) {
                   (VirtualDisplayHostProtocol::Arranged{-1, {0, 0}, 0}));
     }
 
+    // Ending the host's input lets it take its display down and exit by itself.
     bool exited = false;
     connection->onExit = [&] { exited = true; };
     connection->terminate();
     EXPECT_TRUE(connection->isTerminated());
+    EXPECT_EQ(connection->termination(), (Termination{Reason::exited, 0}));
     EXPECT_FALSE(connection->send("ARRANGE 0 0 0\n"));
-    EXPECT_TRUE(eventually(scheduler, [&] { return !connection->isProcessRunning(); }));
+    ASSERT_TRUE(exitPosted(scheduler));
     scheduler.runPending();
     EXPECT_FALSE(exited);
 }
@@ -102,10 +125,10 @@ TEST_F(ConnectionTest, RefusalsCarryTheHostsMessage) {
         std::string script;
         std::string text;
     } replies[] = {
-        {"echo noise; echo 'ZRHOST FAILED code=9 message=no_display_here'; exec sleep 5", "no display here"},
-        {"echo 'ZRHOST FAILED code=9'; exec sleep 5", "unknown"},
-        {"echo 'ZRHOST PROBE available=1'; exec sleep 5", "unexpected reply PROBE"},
-        {"echo 'ZRHOST READY id=0 px=1x1 pt=1x1 initial=0,0 final=0,0'; exec sleep 5", "unexpected reply READY"},
+        {"echo noise; echo 'ZRHOST FAILED code=9 message=no_display_here'; exec cat >/dev/null", "no display here"},
+        {"echo 'ZRHOST FAILED code=9'; exec cat >/dev/null", "unknown"},
+        {"echo 'ZRHOST PROBE available=1'; exec cat >/dev/null", "unexpected reply PROBE"},
+        {"echo 'ZRHOST READY id=0 px=1x1 pt=1x1 initial=0,0 final=0,0'; exec cat >/dev/null", "unexpected reply READY"},
     };
     for (const auto& reply : replies) {
         EXPECT_EQ(failureOf([&] { Connection::launch(shell(reply.script), display, 8, scheduler); }, &text),
@@ -128,17 +151,13 @@ TEST_F(ConnectionTest, HostThatEndsOrNeverAnswersFails) {
     EXPECT_LT(Connection::Clock::now() - started, 2s);
 }
 
-TEST_F(ConnectionTest, TerminateKillsAHostThatIgnoresItsInput) {
+TEST_F(ConnectionTest, TerminateKillsAHostThatIgnoresTheEndOfItsInput) {
     const ScopedVariable hang("ZORIVA_FAKE_DISPLAY", "hang");
     const auto connection = Connection::make(scheduler);
-    connection->run(testHost, *VirtualDisplayHostProtocol::environmentValue(display));
-    EXPECT_TRUE(connection->send("QUIT\n"));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(connection->isProcessRunning());
-
+    connection->run(testHost, *VirtualDisplayHostProtocol::environmentValue(served));
     connection->terminate();
     EXPECT_TRUE(eventually(scheduler, [&] { return !connection->isProcessRunning(); }));
-    EXPECT_EQ(connection->terminationStatus(), SIGKILL);
+    EXPECT_EQ(connection->termination(), (Termination{Reason::signalled, SIGKILL}));
 }
 
 TEST_F(ConnectionTest, LaunchTimeoutKillsTheHost) {
@@ -146,20 +165,35 @@ TEST_F(ConnectionTest, LaunchTimeoutKillsTheHost) {
     EXPECT_EQ(failureOf([&] { Connection::launch(testHost, display, 0.2, scheduler); }), Kind::timedOut);
 }
 
-TEST_F(ConnectionTest, HostExitingByItselfIsReportedOnceOnTheMainLoop) {
-    const LogRecorder log;
-    auto [connection, ready] = Connection::launch(testHost, display, 8, scheduler);
-    int exits = 0;
-    connection->onExit = [&] { ++exits; };
-    ASSERT_TRUE(connection->send("QUIT\n"));
-    EXPECT_TRUE(eventually(scheduler, [&] { return exits > 0; }));
-    EXPECT_EQ(connection->terminationStatus(), 0);
-    EXPECT_TRUE(connection->isTerminated());
-    connection->processDidExit();
-    connection->terminate();
-    EXPECT_EQ(exits, 1);
-    EXPECT_THAT(log.lines(), ElementsAre(LogLine{"sinks.host", LogLevel::error,
-                                                 "The display host exited by itself with status 0"}));
+// Each host is told QUIT and ends its own way; a signal is never taken for an exit status.
+TEST_F(ConnectionTest, HostEndingByItselfIsReportedOnceOnTheMainLoopWithHowItEnded) {
+    const struct {
+        VirtualDisplayHostCommand command;
+        Termination termination;
+        std::string logged;
+    } cases[] = {
+        {testHost, {Reason::exited, 0}, "The display host exited by itself with status 0"},
+        {shell(readyLine + "read line; exit 9"), {Reason::exited, 9},
+         "The display host exited by itself with status 9"},
+        {shell(readyLine + "read line; kill -KILL $$"), {Reason::signalled, SIGKILL},
+         "The display host was ended by signal 9 (Killed)"},
+        {shell(readyLine + "read line; kill -TERM $$"), {Reason::signalled, SIGTERM},
+         "The display host was ended by signal 15 (Terminated)"},
+    };
+    for (const auto& c : cases) {
+        const LogRecorder log;
+        auto [connection, ready] = Connection::launch(c.command, display, 8, scheduler);
+        int exits = 0;
+        connection->onExit = [&] { ++exits; };
+        ASSERT_TRUE(connection->send("QUIT\n"));
+        EXPECT_TRUE(eventually(scheduler, [&] { return exits > 0; })) << c.logged;
+        EXPECT_EQ(connection->termination(), c.termination);
+        EXPECT_TRUE(connection->isTerminated());
+        connection->processDidExit();
+        connection->terminate();
+        EXPECT_EQ(exits, 1);
+        EXPECT_THAT(log.lines(), ElementsAre(LogLine{"sinks.host", LogLevel::error, c.logged}));
+    }
 }
 
 TEST_F(ConnectionTest, ADisplayHostRefusesToStartAnother) {
@@ -184,8 +218,8 @@ TEST_F(ConnectionTest, LaunchFailures) {
 
 TEST_F(ConnectionTest, SendToAHostThatClosedItsInputFailsWithoutASignal) {
     const auto connection = Connection::make(scheduler);
-    connection->run(shell("exec 0<&-; exec sleep 5"), "{}");
-    std::this_thread::sleep_for(200ms);
+    connection->run(shell("exec 0<&-; echo 'ZRHOST CLOSED'; exec sleep 5"), "{}");
+    EXPECT_EQ(connection->nextLine(Connection::Clock::now() + 10s).keyword, "CLOSED");
     EXPECT_FALSE(connection->send("ARRANGE 0 0 0\n"));
 }
 

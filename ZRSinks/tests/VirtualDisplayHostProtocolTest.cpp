@@ -13,15 +13,15 @@ const DisplayParking::Plan parkedPlan{
     {{1, {0, 0}}, {2, {1920.7, -0.5}}}};
 
 TEST(VirtualDisplayHostProtocol, EnvironmentValueHasSortedKeysAndWholeOrigins) {
-    Configuration configuration{"Zoriva Stage", {1920, 1080}, 60, {531.5, 299}, 0x5A52, 2, 19201080, {}};
+    Configuration configuration{"Zoriva Stage", {1920, 1080}, 60, {531.5, 299}, 0x5A52, 2, 19201080, {}, 4242};
     EXPECT_EQ(environmentValue(configuration),
               R"({"height":1080,"mmHeight":299.0,"mmWidth":531.5,"mode":"host","name":"Zoriva Stage",)"
-              R"("product":2,"refresh":60.0,"serial":19201080,"vendor":23122,"width":1920})");
+              R"("parent":4242,"product":2,"refresh":60.0,"serial":19201080,"vendor":23122,"width":1920})");
     configuration.plan = parkedPlan;
     EXPECT_EQ(environmentValue(configuration),
               R"({"arrangement":{"pins":[[1,0,0],[2,1920,0]],"x":3840,"y":-1080},"height":1080,)"
-              R"("mmHeight":299.0,"mmWidth":531.5,"mode":"host","name":"Zoriva Stage","product":2,)"
-              R"("refresh":60.0,"serial":19201080,"vendor":23122,"width":1920})");
+              R"("mmHeight":299.0,"mmWidth":531.5,"mode":"host","name":"Zoriva Stage","parent":4242,)"
+              R"("product":2,"refresh":60.0,"serial":19201080,"vendor":23122,"width":1920})");
 }
 
 TEST(VirtualDisplayHostProtocol, EnvironmentValueFailsForWhatJSONCannotHold) {

@@ -91,7 +91,8 @@ TEST(Topology, SanitizeKeepsOneDisplayPerIdInFullOrder) {
 
 TEST(Topology, SanitizeKeepsTheFirstSixteen) {
     std::vector<Display> many;
-    for (int i = 20; i-- > 0;) many.push_back(display("D" + std::to_string(i), i * 100.0));
+    // Appended rather than "D" + ..., which GCC 12 at -O3 falsely reports as an overlapping copy.
+    for (int i = 20; i-- > 0;) many.push_back(display(std::string("D").append(std::to_string(i)), i * 100.0));
     const auto kept = topology::sanitize(many);
     ASSERT_EQ(kept.size(), 16u);
     EXPECT_EQ(kept.front().id, "D0");

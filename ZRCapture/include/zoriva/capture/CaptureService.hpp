@@ -7,8 +7,10 @@
 // main thread.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,10 +25,17 @@ namespace zoriva {
 class CaptureService final : public DisplayCapture {
 public:
     static constexpr double launchRetryDelay = 0.5;  // seconds
+    // How long the destructor waits for a queued `stopAll` to be carried out.
+    static constexpr std::chrono::seconds stopPatience{2};
 
     // `ownBundleID`, when known, is always left out of the capture.
     CaptureService(std::shared_ptr<CaptureBackend> backend, Scheduler& mainLoop,
                    std::optional<std::string> ownBundleID);
+    // Waits up to `stopPatience` for the latest `stopAll`, so the streams are
+    // stopped rather than dropped; the coordinator then discards what is left.
+    ~CaptureService() override;
+    CaptureService(const CaptureService&) = delete;
+    CaptureService& operator=(const CaptureService&) = delete;
 
     // Called on the display's sample thread after each stored frame.
     void setOnFrame(CaptureCoordinator::OnFrame onFrame) override;
@@ -44,6 +53,8 @@ public:
 private:
     Scheduler& m_mainLoop;
     std::shared_ptr<CaptureCoordinator> m_coordinator;
+    std::mutex m_stoppingMutex;  // guards `m_stopping`
+    CaptureCoordinator::Task m_stopping;  // the latest stopAll
 };
 
 }  // namespace zoriva

@@ -1,6 +1,7 @@
 // The host's reading of its configuration text, before any display is made.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -28,6 +29,8 @@ struct HostFailure {
 struct HostSettings {
     VirtualDisplayRequest display{};
     std::optional<HostArrangement> arrangement{};
+    // The process id of the application the host serves, which must be its parent.
+    std::int32_t parent = 0;
 
     bool operator==(const HostSettings&) const = default;
 };

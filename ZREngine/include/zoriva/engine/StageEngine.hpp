@@ -85,6 +85,8 @@ public:
     std::function<void(const UserIntent&)> onInterfaceIntent;
 
     void start();
+    // For good: stops the outputs, capture and every service and saves the
+    // state; afterwards intents and display changes are ignored.
     void stop();
     void handle(const UserIntent& intent);
 
@@ -97,7 +99,7 @@ public:
 
 private:
     // The stand-in for a display link: exists from the first topology on,
-    // ticking only while unpaused.
+    // even an empty one, ticking only while unpaused.
     struct DisplayLink {
         std::optional<Scheduler::TimerID> timer;  // none while paused
     };
@@ -208,6 +210,7 @@ private:
     std::map<DisplayID, CapturedFrame> m_lastLiveFrames;
     std::map<DisplayID, CapturedFrame> m_heldFrames;
     RenderFailurePolicy m_renderFailures;
+    bool m_isStopped = false;  // set by `stop`, for good
 };
 
 }  // namespace zoriva

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -42,7 +43,8 @@ private:
         Nanoseconds due = 0;
         std::uint64_t sequence = 0;  // orders ties; also the timer's id
         Nanoseconds interval = 0;    // above 0 for repeating tasks
-        Task task;
+        // Shared, so a repeating task keeps its captured state from run to run.
+        std::shared_ptr<Task> task;
     };
 
     std::uint64_t schedule(Nanoseconds due, Nanoseconds interval, Task task);

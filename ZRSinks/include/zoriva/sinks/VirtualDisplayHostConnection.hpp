@@ -53,8 +53,22 @@ public:
         std::string m_detail;
     };
 
-    // Starts a host for `configuration` and waits up to `timeout` seconds for
-    // its first answer. Throws Failure; a connection that fails is terminated.
+    // How the host process ended.
+    struct Termination {
+        enum class Reason : std::uint8_t { exited, signalled };
+        Reason reason = Reason::exited;
+        int value = 0;  // the exit status, or the number of the signal that ended it
+
+        bool operator==(const Termination&) const = default;
+    };
+
+    // How long `terminate()` lets the host end by itself after closing its
+    // input (it takes its display down on the way) before killing it.
+    static constexpr std::chrono::milliseconds cleanExitPatience{300};
+
+    // Starts a host for `configuration`, naming this process as the parent it
+    // serves, and waits up to `timeout` seconds for its first answer. Throws
+    // Failure; a connection that fails is terminated.
     static std::pair<std::shared_ptr<VirtualDisplayHostConnection>, VirtualDisplayHostProtocol::Ready>
     launch(const VirtualDisplayHostCommand& command,
            const VirtualDisplayHostProtocol::Configuration& configuration, double timeout,
@@ -78,15 +92,16 @@ public:
     // Writes all of `text`; false when a write fails or the host does not take
     // its input within 0.25 s.
     bool send(std::string_view text);
-    // Once: drops onExit, closes the host's input and kills it if it still runs.
+    // Once: drops onExit and closes the host's input; kills the host if it
+    // has not ended `cleanExitPatience` later. Blocks until then.
     void terminate();
     // The host ended by itself: logs it and calls onExit, unless terminated.
     void processDidExit();
 
     bool isTerminated() const { return m_isTerminated; }
     bool isProcessRunning() const;
-    // The exit status, or the signal that ended the host; none while it runs.
-    std::optional<int> terminationStatus() const;
+    // None while the host runs.
+    std::optional<Termination> termination() const;
     pid_t processIdentifier() const;
 
 private:
@@ -106,5 +121,6 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& out, VirtualDisplayHostConnection::Failure::Kind kind);
+std::ostream& operator<<(std::ostream& out, const VirtualDisplayHostConnection::Termination& termination);
 
 }  // namespace zoriva

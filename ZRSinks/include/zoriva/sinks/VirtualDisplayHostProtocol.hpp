@@ -27,6 +27,8 @@ struct Configuration {
     std::uint32_t productID = 0;
     std::uint32_t serialNumber = 0;
     std::optional<DisplayParking::Plan> plan{};  // where to put the display, which displays to pin
+    // The application's process id: the host serves only while its parent is that process.
+    std::int32_t parent = 0;
 
     bool operator==(const Configuration&) const = default;
 };
