@@ -35,7 +35,7 @@ std::vector<Lit> litOutputs(const RandrState& state, std::vector<std::string>& p
     std::vector<Lit> lit;
     for (std::size_t index = 0; index < state.outputs.size(); ++index) {
         const RandrOutput& output = state.outputs[index];
-        if (!output.connected || output.crtc == 0) continue;
+        if (output.crtc == 0) continue;
         const RandrCrtc* crtc = byId(state.crtcs, output.crtc);
         if (crtc == nullptr) {
             problems.push_back(fmt::format("{} names CRTC {} that was not read", output.name, output.crtc));

@@ -91,8 +91,7 @@ std::optional<RandrState> readRandrState(x11::X11Connection& connection, std::ve
             problems.push_back(fmt::format("Output {} left out: {}", outputIds[i], info.error().describe()));
             continue;
         }
-        RandrOutput output{.id = outputIds[i], .name = nameOf(*info),
-                           .connected = info->connection == XCB_RANDR_CONNECTION_CONNECTED, .crtc = info->crtc};
+        RandrOutput output{.id = outputIds[i], .name = nameOf(*info), .crtc = info->crtc};
         if (property) output.edid = edidOf(*property, output.name, problems);
         state.outputs.push_back(std::move(output));
     }

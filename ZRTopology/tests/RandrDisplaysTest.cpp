@@ -16,9 +16,9 @@ constexpr RandrMode fullHD{.id = 0x50, .width = 1920, .height = 1080, .dotClock 
 constexpr RandrMode qhd{.id = 0x51, .width = 2560, .height = 1440, .dotClock = 241'500'000, .htotal = 2720, .vtotal = 1481};
 
 RandrState twoMonitors() {
-    return {.outputs = {{.id = 0x41, .name = "eDP-1", .connected = true, .crtc = 0x30},
-                        {.id = 0x42, .name = "HDMI-1", .connected = true, .crtc = 0x31},
-                        {.id = 0x43, .name = "DP-1", .connected = false, .crtc = 0}},
+    return {.outputs = {{.id = 0x41, .name = "eDP-1", .crtc = 0x30},
+                        {.id = 0x42, .name = "HDMI-1", .crtc = 0x31},
+                        {.id = 0x43, .name = "DP-1", .crtc = 0}},  // not lit
             .crtcs = {{.id = 0x30, .width = 1920, .height = 1080, .mode = 0x50},
                       {.id = 0x31, .x = 1920, .width = 2560, .height = 1440, .mode = 0x51},
                       {.id = 0x32}},
@@ -96,9 +96,9 @@ TEST(RandrDisplaysTest, OutputsShowingTheSameRectangleFormAMirrorSet) {
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.what);
-        RandrState state{.outputs = {{.id = 0x41, .name = "A", .connected = true, .crtc = 0x30},
-                                     {.id = 0x42, .name = "B", .connected = true, .crtc = one.sharedCrtc ? 0x30u : 0x31u},
-                                     {.id = 0x43, .name = "C", .connected = true, .crtc = one.sharedCrtc ? 0x30u : 0x32u}},
+        RandrState state{.outputs = {{.id = 0x41, .name = "A", .crtc = 0x30},
+                                     {.id = 0x42, .name = "B", .crtc = one.sharedCrtc ? 0x30u : 0x31u},
+                                     {.id = 0x43, .name = "C", .crtc = one.sharedCrtc ? 0x30u : 0x32u}},
                          .crtcs = {{.id = 0x30, .width = 1920, .height = 1080, .mode = 0x50},
                                    {.id = 0x31, .width = 1920, .height = 1080, .mode = 0x50},
                                    {.id = 0x32, .width = 1920, .height = 1080, .mode = 0x50}},
@@ -114,8 +114,8 @@ TEST(RandrDisplaysTest, AServerThatLiesGivesASaneListAndProblemsToLog) {
     RandrState state = twoMonitors();
     state.outputs[0].crtc = 0x99;                 // a CRTC that was not read
     state.crtcs[1].mode = 0x77;                   // a mode the screen does not list
-    state.outputs.push_back({.id = 0x44, .name = "DP-2", .connected = true, .crtc = 0x32});  // CRTC without a mode
-    state.outputs.push_back({.id = 0x45, .name = "DP-3", .connected = true, .crtc = 0x33,
+    state.outputs.push_back({.id = 0x44, .name = "DP-2", .crtc = 0x32});  // CRTC without a mode
+    state.outputs.push_back({.id = 0x45, .name = "DP-3", .crtc = 0x33,
                              .edid = {0x00, 0xFF, 0xFF}});
     state.crtcs.push_back({.id = 0x33, .x = 5000, .mode = 0x52});  // a zero-sized mode
     state.modes.push_back({.id = 0x52});
@@ -132,7 +132,7 @@ TEST(RandrDisplaysTest, AServerThatLiesGivesASaneListAndProblemsToLog) {
 TEST(RandrDisplaysTest, SixtyFourOutputsAreAllRead) {
     RandrState state{.modes = {fullHD}};
     for (std::uint32_t i = 0; i < 64; ++i) {
-        state.outputs.push_back({.id = 0x100 + i, .name = "DP-" + std::to_string(i), .connected = true, .crtc = 0x200 + i});
+        state.outputs.push_back({.id = 0x100 + i, .name = "DP-" + std::to_string(i), .crtc = 0x200 + i});
         state.crtcs.push_back({.id = 0x200 + i, .x = static_cast<std::int16_t>(i * 100), .width = 100, .height = 100, .mode = 0x50});
     }
     const RandrReading reading = readRandr(state);

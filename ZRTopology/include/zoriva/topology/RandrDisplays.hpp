@@ -3,8 +3,10 @@
 // mode, a hostile EDID) gives a sane list and a problem to log.
 //
 // On X11 a point is a pixel: bounds are the CRTC's rectangle in root
-// pixels. Each connected output lit by a CRTC with a mode is one display,
-// numbered by its output id, its unit the output's index in the resources.
+// pixels. Each output lit by a CRTC with a mode is one display, numbered by
+// its output id, its unit the output's index in the resources. The output's
+// connection state is not consulted: drivers update it only when asked to
+// probe, and a lit CRTC extends the desk whatever the state says.
 // Outputs showing the same rectangle (one CRTC, or CRTCs at the same place
 // and size) are a mirror set whose master is the primary output when it is
 // in the set, else the lowest output id.

@@ -36,7 +36,6 @@ struct RandrCrtc {
 struct RandrOutput {
     std::uint32_t id = 0;
     std::string name{};  // the connector, "HDMI-1"
-    bool connected = false;
     std::uint32_t crtc = 0;
     std::vector<std::uint8_t> edid{};  // the EDID property as read; empty when there is none
 
