@@ -1,15 +1,13 @@
 #include "zoriva/capture/CaptureFilterRules.hpp"
 
-#include <algorithm>
 #include <cctype>
+
+#include "zoriva/foundation/Trimmed.hpp"
 
 namespace zoriva::CaptureFilterRules {
 
 std::string normalizedBundleID(std::string_view id) {
-    const auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
-    const auto first = std::find_if_not(id.begin(), id.end(), isBlank);
-    const auto last = std::find_if_not(id.rbegin(), id.rend(), isBlank).base();
-    std::string normalized = first < last ? std::string(first, last) : std::string();
+    std::string normalized = trimmed(id);
     for (char& c : normalized) c = char(std::tolower(static_cast<unsigned char>(c)));
     return normalized;
 }

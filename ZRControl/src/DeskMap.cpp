@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zoriva/foundation/LargestOverlap.hpp"
 #include "zoriva/foundation/OrNone.hpp"
 
 namespace zoriva {
@@ -67,20 +68,15 @@ std::optional<DisplayDescriptor> DeskMap::display(Point point) const {
 std::optional<DisplayDescriptor> DeskMap::display(const Rect& showingMostOf) const {
     const Rect rect = showingMostOf.standardized();
     if (!isUsableFrame(rect)) return std::nullopt;
-    const DisplayDescriptor* best = nullptr;
-    double bestArea = 0;
+    std::vector<Rect> frames;
+    frames.reserve(physical.size() + virtualDisplays.size());
     for (const auto* list : {&physical, &virtualDisplays}) {
-        for (const auto& display : *list) {
-            const auto overlap = display.frame.intersection(rect);
-            const double area = overlap ? overlap->area() : 0;
-            if (area > bestArea) {
-                best = &display;
-                bestArea = area;
-            }
-        }
+        for (const auto& display : *list) frames.push_back(display.frame);
     }
-    if (best == nullptr || best->isVirtual) return std::nullopt;
-    return *best;
+    // Physical displays come first, so they keep a tie with a virtual one.
+    const auto best = largestOverlap(rect, frames);
+    if (!best || *best >= physical.size()) return std::nullopt;
+    return physical[*best];
 }
 
 std::ostream& operator<<(std::ostream& out, const DeskMap& desk) {

@@ -76,6 +76,7 @@ TEST(DeskMap, DisplayShowingMostOfARectangle) {
         {{2500, 100, -1000, 300}, right.id},    // the same area, given from its right edge
         {{1600, 100, 700, 300}, left.id},        // 320 against 300
         {{3200, 100, 1000, 300}, std::nullopt},  // mostly on the virtual display
+        {{3180, 100, 920, 300}, right.id},       // 100 on each: the physical display keeps a tie
         {{1930, 100, 60, 60}, std::nullopt},     // in the gap: no area anywhere
         {{100, 100, 0, 300}, std::nullopt},
         {{100, NAN, 10, 10}, std::nullopt},

@@ -6,16 +6,11 @@
 #include <cstdio>
 #include <tuple>
 
+#include "zoriva/foundation/Trimmed.hpp"
+
 namespace zoriva {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
-    const auto first = std::find_if_not(text.begin(), text.end(), isBlank);
-    const auto last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
-    return first < last ? std::string(first, last) : std::string();
-}
 
 std::string upperCased(std::string text) {
     for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));

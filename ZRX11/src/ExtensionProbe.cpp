@@ -9,9 +9,16 @@
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 // xkb.h names a field `explicit`, which C++ reserves.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #include <functional>
 #include <utility>

@@ -5,8 +5,9 @@
 
 namespace zoriva::core {
 
-// Everything but the eligible displays, which only polls and observations read.
-director::DirectorContext Stage::timing_context() const {
+// Deadlines, polls and observations all see the same facts, so a deadline is
+// never computed from less than the poll it schedules will use.
+director::DirectorContext Stage::director_context() const {
     director::DirectorContext context;
     context.spotlight = spotlight;
     context.now = clock.value_or(0);
@@ -14,11 +15,7 @@ director::DirectorContext Stage::timing_context() const {
     context.live = air == Air::Live;
     context.locked = spotlight_locked;
     context.mouse_down = mouse_down;
-    return context;
-}
-
-director::DirectorContext Stage::director_context() const {
-    director::DirectorContext context = timing_context();
+    context.eligible.reserve(screens().size());  // one allocation: this runs on every frame
     for (const Screen& s : screens()) {
         if (s.shared && !s.blank) context.eligible.push_back(s.id);
     }

@@ -190,8 +190,7 @@ bool SavedState::is_valid() const {
                std::adjacent_find(s.displays.begin(), s.displays.end(),
                                   std::greater_equal<>()) == s.displays.end();
     };
-    return preferences_ok && never_share.size() <= max_never_share &&
-           colors.size() <= max_colors && scenes.size() <= max_scenes &&
+    return preferences_ok && colors.size() <= max_colors && scenes.size() <= max_scenes &&
            std::all_of(scenes.begin(), scenes.end(), scene_ok);
 }
 
@@ -233,6 +232,10 @@ std::string encode(const SavedState& state) {
 }
 
 std::optional<SavedState> decode(std::string_view text) {
+    // The JSON reader skips a byte-order mark, which is no part of a JSON value.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        return std::nullopt;
+    }
     const json document = json::parse(text.begin(), text.end(), nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         return std::nullopt;
@@ -304,7 +307,10 @@ bool Stage::load_state(std::string_view json) {
     Memory& memory = remembered.edit();
     memory.never_share.insert(state->never_share.begin(), state->never_share.end());
     for (const auto& [id, color] : state->colors) {
-        memory.colors[id] = color;
+        // The same limit the desk keeps, so that what is saved next loads back.
+        if (memory.colors.contains(id) || memory.colors.size() < persist::max_colors) {
+            memory.colors[id] = color;
+        }
     }
     Scenes loaded;
     for (const persist::SavedScene& s : state->scenes) {
@@ -319,8 +325,14 @@ bool Stage::load_state(std::string_view json) {
         }
         if (s.shared && is_never_share(s.id)) {
             remembered.edit().withdrawn.insert(s.id);
-            unshare(s);
+            s.shared = false;
+            forget_display(s.id);
         }
+    }
+    // Only once all are unshared, so the spotlight never passes through a
+    // display that is about to be taken away.
+    if (const Screen* current = spotlight ? screen(*spotlight) : nullptr; current && !current->shared) {
+        move_spotlight(fallback_spotlight(), false);
     }
     forget_director_evidence();
     forget_split_suggestion();

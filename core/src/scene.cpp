@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "zoriva/core/stage.hpp"
+#include "zoriva/core/topology.hpp"
 
 namespace zoriva::core {
 
@@ -82,24 +83,23 @@ std::optional<std::string> Stage::fallback_spotlight() const {
     return std::nullopt;
 }
 
-void Stage::move_spotlight(const std::optional<std::string>& target, bool automatic) {
+void Stage::move_spotlight(std::optional<std::string> target, bool automatic) {
     if (target == spotlight) {
         return;
     }
-    const std::optional<std::string> old = spotlight;
-    spotlight = target;
+    std::optional<std::string> old = std::exchange(spotlight, target);
     if (!target) {
-        previous_spotlight = old;
+        previous_spotlight = std::move(old);
         pulse.reset();
         return;
     }
     if (old) {
         pulse = Pulse{*target, *clock + pulse_delay, true};
-        previous_spotlight = old;
+        previous_spotlight = std::move(old);
     } else {
         pulse.reset();
     }
-    raise(event::SpotlightMoved{*target, automatic});
+    raise(event::SpotlightMoved{std::move(*target), automatic});
 }
 
 
@@ -341,14 +341,14 @@ bool Stage::remove_placeholder(std::string_view display) {
     return true;
 }
 
-Motion Stage::spotlight_by_hand(const std::optional<std::string>& display) {
+Motion Stage::spotlight_by_hand(std::optional<std::string> display) {
     const Screen* s = display ? screen(*display) : nullptr;
     if (s == nullptr || !s->shared) {
         return Motion::Change;
     }
     record_manual_override();
     clear_had_spotlight();
-    move_spotlight(display, false);
+    move_spotlight(std::move(display), false);
     return Motion::Move;
 }
 
@@ -386,11 +386,16 @@ void Stage::set_never_share(const std::string& display, bool locked) {
         remembered.edit().never_share.erase(display);
         return;
     }
+    // Such an id names no display the Stage can show (the desk refuses it too)
+    // and could not be saved.
+    if (!topology::is_utf8(display)) {
+        return;
+    }
     const bool known = is_connected(display) ||
                        std::any_of(departed().begin(), departed().end(),
                                    [&](const Departed& gone) { return gone.screen.id == display; });
     if (!is_never_share(display) && !known &&
-        remembered->never_share.size() >= persist::max_never_share) {
+        remembered->never_share.size() >= max_unknown_never_share) {
         return;
     }
     remembered.edit().never_share.insert(display);
@@ -419,11 +424,24 @@ void Stage::save_scene(std::uint32_t slot) {
     if (!scenes->contains(key) && scenes->size() >= max_setups) {
         return;
     }
+    // A loaded document may spread its scenes over more setups than saving
+    // makes; a new slot must still leave a document the reader accepts.
+    const auto for_setup = scenes->find(key);
+    const bool new_slot = for_setup == scenes->end() || !for_setup->second.contains(slot);
+    if (new_slot && scene_count() >= persist::max_scenes) {
+        return;
+    }
     StoredScene scene{lens, layout, spotlight_step, spotlight, {}};
     for (const Screen& s : screens()) {
         if (s.shared) scene.shared.insert(s.id);
     }
     scenes.edit()[key][slot] = std::move(scene);
+}
+
+std::size_t Stage::scene_count() const {
+    std::size_t count = 0;
+    for (const auto& [key, slots] : scenes.get()) count += slots.size();
+    return count;
 }
 
 Motion Stage::recall_scene(std::uint32_t slot) {

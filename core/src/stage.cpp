@@ -43,7 +43,7 @@ std::optional<Stage::Due> Stage::next_due() const {
             due = Due{at, true};
         }
     }
-    const std::optional<double> deadline = director().next_due(timing_context());
+    const std::optional<double> deadline = director().next_due(director_context());
     if (deadline && (!due || *deadline < due->at)) {
         due = Due{*deadline, false};
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "zoriva/core/stage.hpp"
@@ -15,6 +16,26 @@ namespace {
 
 bool within(double value) {
     return std::abs(value) <= max_coordinate;
+}
+
+// A multi-byte UTF-8 sequence as its lead byte announces it: its length and
+// the range of its second byte, which rules out overlong forms, surrogates and
+// values beyond U+10FFFF.
+struct Sequence {
+    std::size_t length = 2;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+};
+
+std::optional<Sequence> sequence_from(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return Sequence{2, 0x80, 0xBF};
+    if (lead == 0xE0) return Sequence{3, 0xA0, 0xBF};
+    if (lead == 0xED) return Sequence{3, 0x80, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF) return Sequence{3, 0x80, 0xBF};
+    if (lead == 0xF0) return Sequence{4, 0x90, 0xBF};
+    if (lead >= 0xF1 && lead <= 0xF3) return Sequence{4, 0x80, 0xBF};
+    if (lead == 0xF4) return Sequence{4, 0x80, 0x8F};
+    return std::nullopt;
 }
 
 bool contains_origin(const Rect& frame) {
@@ -48,6 +69,26 @@ bool is_usable(const Display& display) {
            within(f.y + f.h);
 }
 
+bool is_utf8(std::string_view text) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    for (std::size_t i = 0; i < text.size();) {
+        if (byte(i) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::optional<Sequence> sequence = sequence_from(byte(i));
+        if (!sequence || text.size() - i < sequence->length || byte(i + 1) < sequence->low ||
+            byte(i + 1) > sequence->high) {
+            return false;
+        }
+        for (std::size_t k = i + 2; k < i + sequence->length; ++k) {
+            if (byte(k) < 0x80 || byte(k) > 0xBF) return false;
+        }
+        i += sequence->length;
+    }
+    return true;
+}
+
 Display tidy(Display display) {
     const double scale = display.scale;
     display.scale = std::isfinite(scale) && scale > 0 ? std::clamp(scale, 0.25, 16.0) : 1.0;
@@ -75,7 +116,7 @@ std::strong_ordering full_order(const Display& a, const Display& b) {
 }
 
 std::vector<Display> sanitize(std::vector<Display> displays) {
-    std::erase_if(displays, [](const Display& d) { return !is_usable(d); });
+    std::erase_if(displays, [](const Display& d) { return !is_usable(d) || !is_utf8(d.id); });
     for (Display& d : displays) {
         d = tidy(std::move(d));
     }

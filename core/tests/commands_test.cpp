@@ -100,6 +100,7 @@ TEST_F(Commands, SpotlightOnlyGoesToSharedDisplays) {
     }
     send(command::SpotlightPrevious{});
     EXPECT_EQ(snap().spotlight, "A");
+    EXPECT_EQ(moves(), (std::vector<event::SpotlightMoved>{{"A", false}})) << "announces where it went";
 }
 
 TEST_F(Commands, WithdrawingTheSpotlightFallsBackInOrder) {

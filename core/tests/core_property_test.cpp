@@ -77,7 +77,11 @@ private:
             default: return uniform(lo, hi);
         }
     }
-    std::string id() { return std::string(1, static_cast<char>('A' + below(6))); }
+    // Now and then an id that is not UTF-8 text.
+    std::string id() {
+        const int pick = below(7);
+        return pick == 6 ? std::string("\xFF") : std::string(1, static_cast<char>('A' + pick));
+    }
     Rect rect() { return {number(-100, 7000), number(-100, 2000), number(-10, 3000), number(-10, 2000)}; }
 
     Topology topology() {
@@ -139,6 +143,16 @@ private:
     std::uint64_t generation = 0;
 };
 
+// What is saved loads back at the next start with every mark and colour.
+void expect_loads_back(const Stage& stage) {
+    const std::string saved = stage.save_state();
+    Stage next_start;
+    ASSERT_TRUE(next_start.load_state(saved)) << saved.substr(0, 200);
+    ASSERT_EQ(next_start.save_state(), saved);
+    ASSERT_EQ(next_start.memory().never_share, stage.memory().never_share);
+    ASSERT_EQ(next_start.memory().colors, stage.memory().colors);
+}
+
 TEST(CoreProperties, RandomPresentersNeverBreakThePromises) {
     constexpr int seeds = 40;
     constexpr int steps = 1500;
@@ -166,6 +180,9 @@ TEST(CoreProperties, RandomPresentersNeverBreakThePromises) {
             ASSERT_NO_FATAL_FAILURE(invariants.check(core, &plan)) << "seed " << seed << " step " << step;
             if (step % 7 == 0) {
                 ASSERT_LE(core.drain_events().size(), 256u);
+            }
+            if (step % 50 == 0) {
+                ASSERT_NO_FATAL_FAILURE(expect_loads_back(twin)) << "seed " << seed << " step " << step;
             }
         }
     }

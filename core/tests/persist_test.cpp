@@ -123,6 +123,7 @@ TEST(Persist, DocumentsThatAreNotValid) {
         with_scene(R"({"displays":["A"],"slot":1,"layout":"split","lens":{"kind":"off"},"spotlight_step":1})"),
         with_scene(R"({"displays":["A"],"spotlight":7,)" + valid_scene_fields + "}"),
         "{\"version\":1,\"never_share\":[\"\xff\"]}",
+        "\xef\xbb\xbf{\"version\":1}",  // a byte-order mark is not part of the one value
         deep,
     };
     for (const std::string& text : cases) {
@@ -130,12 +131,19 @@ TEST(Persist, DocumentsThatAreNotValid) {
     }
 }
 
-TEST(Persist, CountLimitsAreEnforced) {
+TEST(Persist, ColoursAreLimitedButNeverShareMarksAreNot) {
     persist::SavedState state;
-    for (int i = 0; i < 257; ++i) state.never_share.push_back("id" + std::to_string(i));
+    for (int i = 0; i < 257; ++i) state.colors["id" + std::to_string(i)] = 1;
     EXPECT_FALSE(persist::decode(persist::encode(state)).has_value());
-    state.never_share.pop_back();
+    state.colors.erase("id0");
     EXPECT_TRUE(persist::decode(persist::encode(state)).has_value());
+
+    // A mark is a promise never to show a display; refusing a document for
+    // holding many would drop every one of them.
+    for (int i = 0; i < 1000; ++i) state.never_share.push_back("id" + std::to_string(i));
+    const auto back = persist::decode(persist::encode(state));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->never_share.size(), 1000u);
 }
 
 TEST(Persist, AHugeStringIsReadWithoutHarm) {
@@ -215,6 +223,87 @@ TEST_F(LoadState, WhatIsSavedLoadsBackUnchanged) {
     ASSERT_TRUE(other.load_state(saved));
     EXPECT_EQ(other.save_state(), saved);
     EXPECT_EQ(other.snapshot().lens, (Lens{Lens::Mode::Zoom, 2.0}));
+}
+
+// What any reachable state saves must load back, in a fresh core as at the
+// next start, with every never-share mark.
+class RoundTrip : public LoadState {
+protected:
+    void expect_loads_back() {
+        const std::string saved = core.save_state();
+        Core next_start;
+        ASSERT_TRUE(next_start.load_state(saved)) << saved.substr(0, 200);
+        EXPECT_EQ(next_start.save_state(), saved);
+    }
+
+    static std::string marks(const std::string& prefix, int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i) list += (i ? ",\"" : "\"") + prefix + std::to_string(i) + "\"";
+        return list;
+    }
+};
+
+TEST_F(RoundTrip, MarksOnConnectedDisplaysBeyondTheLimitForUnknownOnes) {
+    for (int i = 0; i < 256; ++i) core.dispatch(command::SetNeverShare{"gone" + std::to_string(i), true}, 1);
+    core.dispatch(command::SetNeverShare{"unknown", true}, 1);
+    core.dispatch(command::SetNeverShare{"A", true}, 1);
+    core.dispatch(command::SetNeverShare{"B", true}, 1);
+    const std::string saved = core.save_state();
+    EXPECT_EQ(saved.find(R"("unknown")"), std::string::npos) << "an unknown display past the limit";
+    EXPECT_NE(saved.find(R"("A","B","gone0")"), std::string::npos);
+    expect_loads_back();
+}
+
+TEST_F(RoundTrip, LoadsAddMarksAndColoursBeyondWhatOneDocumentHolds) {
+    std::string colors;
+    for (int i = 0; i < 256; ++i) colors += (i ? ",\"" : "\"") + ("c" + std::to_string(i)) + "\":1";
+    ASSERT_TRUE(core.load_state(R"({"version":1,"never_share":[)" + marks("x", 256) + R"(],"colors":{)" +
+                                colors + "}}"));
+    ASSERT_TRUE(core.load_state(R"({"version":1,"never_share":[)" + marks("y", 256) + "]}"));
+    const std::string saved = core.save_state();
+    for (const char* mark : {R"("x0")", R"("x255")", R"("y0")", R"("y255")"}) {
+        EXPECT_NE(saved.find(mark), std::string::npos) << mark;
+    }
+    EXPECT_NE(saved.find(R"("A":0,"B":1,"C":2)"), std::string::npos) << "connected displays keep theirs";
+    expect_loads_back();
+}
+
+TEST_F(RoundTrip, DisplayIdsThatAreNotUtf8AreRefused) {
+    const std::string bad = "B\xff";
+    core.dispatch(command::SetTopology{desk({display("A", 0), display(bad, 1920)})}, 1);
+    core.dispatch(command::SetNeverShare{"\xfe", true}, 1);
+    ASSERT_EQ(core.snapshot().displays.size(), 1u) << "a display the saved state could not name is never shown";
+    EXPECT_EQ(core.snapshot().displays[0].id, "A");
+    EXPECT_NE(core.save_state().find(R"("never_share":[])"), std::string::npos);
+    expect_loads_back();
+}
+
+TEST_F(RoundTrip, ScenesSavedOnTopOfAFullLoadedDocument) {
+    persist::SavedState state;
+    for (int i = 0; i < 2304; ++i) {
+        const std::string id = "S" + std::to_string(10000 + i);
+        state.scenes.push_back({{id}, 1, Layout::Split, {}, 2, std::nullopt, {id}});
+    }
+    core.dispatch(command::SetTopology{desk({display("S10000", 0)})}, 1);
+    ASSERT_TRUE(core.load_state(persist::encode(state)));
+    core.dispatch(command::SaveScene{2}, 1);
+    core.dispatch(command::SaveScene{1}, 1);
+    const std::string saved = core.save_state();
+    EXPECT_EQ(saved.find(R"("slot":2)"), std::string::npos) << "the document already holds every scene it may";
+    EXPECT_NE(saved.find(R"({"displays":["S10000"],"slot":1,"layout":"spotlight")"), std::string::npos)
+        << "a scene may still be replaced";
+    expect_loads_back();
+}
+
+TEST_F(LoadState, UnsharingSeveralMarkedDisplaysMovesTheSpotlightOnce) {
+    ASSERT_EQ(core.snapshot().spotlight, "A");
+    ASSERT_TRUE(core.load_state(R"({"version":1,"never_share":["A","B"]})"));
+    EXPECT_EQ(core.snapshot().spotlight, "C");
+    std::vector<std::string> moved_to;
+    for (const Event& e : core.drain_events()) {
+        if (const auto* moved = std::get_if<event::SpotlightMoved>(&e)) moved_to.push_back(moved->display);
+    }
+    EXPECT_EQ(moved_to, std::vector<std::string>{"C"}) << "never by way of a display about to be unshared";
 }
 
 }  // namespace

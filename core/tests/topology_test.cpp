@@ -46,6 +46,32 @@ TEST(Topology, UsableFramesAreFiniteAtLeastOnePointAndNear) {
     }
 }
 
+TEST(Topology, Utf8IsWellFormedOnly) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},
+        {"DEL-U2720Q", true},
+        {"\xC3\xA9", true},                  // U+00E9
+        {"\xE2\x82\xAC", true},              // U+20AC
+        {"\xEF\xBF\xBF", true},              // U+FFFF
+        {"\xF0\x9D\x84\x9E", true},          // U+1D11E
+        {"\xF4\x8F\xBF\xBF", true},          // U+10FFFF
+        {"\xFF", false},
+        {"\x80", false},                      // a continuation byte alone
+        {"\xC3", false},                      // cut short
+        {"\xE2\x82", false},
+        {"\xC3\x28", false},                  // not a continuation byte
+        {"\xC0\x80", false},                  // overlong
+        {"\xE0\x9F\xBF", false},              // overlong
+        {"\xF0\x8F\xBF\xBF", false},          // overlong
+        {"\xED\xA0\x80", false},              // a surrogate
+        {"\xF4\x90\x80\x80", false},          // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+    };
+    for (const auto& [text, valid] : cases) {
+        EXPECT_EQ(topology::is_utf8(text), valid) << ::testing::PrintToString(std::string(text));
+    }
+}
+
 TEST(Topology, TidyMakesTheScaleSafe) {
     const std::pair<double, double> cases[] = {
         {2.0, 2.0}, {0.0, 1.0}, {-2.0, 1.0}, {nan, 1.0}, {inf, 1.0}, {-inf, 1.0},
@@ -87,6 +113,11 @@ TEST(Topology, SanitizeKeepsOneDisplayPerIdInFullOrder) {
     const auto kept = topology::sanitize({wide, narrow});
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].frame.w, 1920);
+}
+
+TEST(Topology, SanitizeDropsDisplaysWhoseIdIsNotUtf8) {
+    EXPECT_EQ(ids(topology::sanitize({display("B\xFF", 0), display("A", 1920)})),
+              std::vector<std::string>{"A"});
 }
 
 TEST(Topology, SanitizeKeepsTheFirstSixteen) {

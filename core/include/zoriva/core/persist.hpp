@@ -14,7 +14,8 @@
 namespace zoriva::core::persist {
 
 inline constexpr std::uint32_t current_version = 1;
-inline constexpr std::size_t max_never_share = 256;
+// Colours are remembered for at most this many ids. Never-share marks have no
+// limit: refusing a document for holding many would drop every one of them.
 inline constexpr std::size_t max_colors = 256;
 inline constexpr std::size_t max_scenes = 2304;  // 256 setups x 9 slots
 
@@ -60,7 +61,7 @@ struct SavedState {
 std::string encode(const SavedState& state);
 
 // None unless the text is exactly one valid document (trailing white space
-// allowed). Never throws.
+// allowed; no byte-order mark). Never throws.
 std::optional<SavedState> decode(std::string_view text);
 
 }  // namespace zoriva::core::persist

@@ -54,7 +54,7 @@ using IdSet = std::set<std::string, std::less<>>;
 
 struct Memory {
     std::map<std::string, std::uint32_t, std::less<>> colors;  // at most 256 entries
-    IdSet never_share;                                        // at most 256 entries
+    IdSet never_share;                                        // never weakened by a load
     IdSet withdrawn;                                          // explicitly stopped sharing
     IdSet blanked;
 
@@ -125,6 +125,10 @@ public:
     static constexpr std::size_t max_pending_events = 256;
     static constexpr int max_advance_rounds = 64;
     static constexpr double placeholder_life = 5.0;  // seconds
+    // Marks for displays that are neither connected nor placeholders stop here;
+    // a display the Stage knows can always be marked, and loads add marks, so
+    // the remembered set itself has no limit.
+    static constexpr std::size_t max_unknown_never_share = 256;
 
     // Each operation works out the effective time from `now` first.
     std::vector<Event> dispatch(const Command& command, double now);
@@ -145,7 +149,9 @@ public:
     void publish();
     Motion set_topology(const Topology& topology);
     std::optional<std::string> fallback_spotlight() const;
-    void move_spotlight(const std::optional<std::string>& target, bool automatic);
+    // Takes the target by value: callers pass the Stage's own fields
+    // (previous_spotlight), which this overwrites.
+    void move_spotlight(std::optional<std::string> target, bool automatic);
     bool is_connected(std::string_view display) const;
     bool is_never_share(std::string_view display) const;
     bool may_capture(const Screen& screen) const;
@@ -214,12 +220,13 @@ private:
     Motion set_shared(const std::string& display, bool share);
     void unshare(Screen& s);
     bool remove_placeholder(std::string_view display);
-    Motion spotlight_by_hand(const std::optional<std::string>& display);
+    Motion spotlight_by_hand(std::optional<std::string> display);
     void clear_had_spotlight();
     Motion set_blank(const std::string& display, bool blank);
     void set_never_share(const std::string& display, bool locked);
     Setup setup() const;
     void save_scene(std::uint32_t slot);
+    std::size_t scene_count() const;
     Motion recall_scene(std::uint32_t slot);
     Motion go(Air target);
     Frozen freeze() const;
@@ -259,7 +266,6 @@ private:
     Snapshot compose_snapshot() const;
     void filter_held_picture();
     bool is_animating(double t) const;
-    director::DirectorContext timing_context() const;
     director::DirectorContext director_context() const;
     void poll_director();
     const Screen* screen(std::string_view display) const;

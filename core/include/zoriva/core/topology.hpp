@@ -17,6 +17,11 @@ inline constexpr double max_coordinate = 10'000'000.0;
 // True when the frame is finite, at least 1 x 1 and within max_coordinate.
 bool is_usable(const Display& display);
 
+// True when the bytes are well-formed UTF-8: no stray or missing continuation
+// bytes, overlong forms, surrogates or values beyond U+10FFFF. Ids that are
+// not cannot be written into the saved state, so the Stage refuses them.
+bool is_utf8(std::string_view text);
+
 // The display with a safe scale: positive finite values clamped to 0.25...16,
 // anything else 1.0.
 Display tidy(Display display);
@@ -32,8 +37,8 @@ bool desk_order(const Rect& a_frame, std::string_view a_id, const Rect& b_frame,
 // NaN and signed zeros order consistently.
 std::strong_ordering full_order(const Display& a, const Display& b);
 
-// Usable, tidied, one per id, at most max_screens, in desk order (left edge,
-// then top edge, then id), with exactly one main display.
+// Usable, with a UTF-8 id, tidied, one per id, at most max_screens, in desk
+// order (left edge, then top edge, then id), with exactly one main display.
 std::vector<Display> sanitize(std::vector<Display> displays);
 
 }  // namespace zoriva::core::topology
