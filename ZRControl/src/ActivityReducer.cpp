@@ -1,6 +1,7 @@
 #include "zoriva/control/ActivityReducer.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "zoriva/foundation/OrNone.hpp"
 #include "zoriva/foundation/Overloaded.hpp"
@@ -49,14 +50,14 @@ ActivityReducer::CursorOutcome ActivityReducer::cursorMoved(Point point, double 
     return {{activity::Cursor{display->id, point}}, std::nullopt};
 }
 
+// Built from lists: GCC 12 at -O3 takes a growing vector of signals for uninitialised.
 std::vector<ActivitySignal> ActivityReducer::mouseDown(Point point) {
-    std::vector<ActivitySignal> signals;
-    if (const auto display = desk.display(point)) signals.push_back(activity::Click{display->id});
-    if (!isButtonDown) {
-        isButtonDown = true;
-        signals.push_back(activity::MouseButton{true});
-    }
-    return signals;
+    const auto display = desk.display(point);
+    const bool pressed = !std::exchange(isButtonDown, true);
+    if (display && pressed) return {activity::Click{display->id}, activity::MouseButton{true}};
+    if (display) return {activity::Click{display->id}};
+    if (pressed) return {activity::MouseButton{true}};
+    return {};
 }
 
 std::vector<ActivitySignal> ActivityReducer::scrolled(Point point, double time) {

@@ -48,7 +48,13 @@ HotkeyBinding::HotkeyBinding(KeyCode key, HotkeyModifiers modifiers, UserIntent 
     this->title = title ? std::move(*title) : defaultTitle(this->intent);
 }
 
-std::string HotkeyBinding::displayString() const { return modifiers.symbols() + key.usLabel(); }
+std::string HotkeyBinding::displayString() const { return displayStringForCurrentLayout(KeyboardLayout{}); }
+
+std::string HotkeyBinding::displayStringForCurrentLayout(const KeyboardLayout& layout) const {
+    std::string text;
+    for (const std::string& word : modifiers.words()) text += word + "+";
+    return text + layout.label(key);
+}
 
 void to_json(nlohmann::json& json, const HotkeyBinding& binding) {
     json = {{"key", binding.key.rawValue},

@@ -11,13 +11,14 @@ struct Member {
     HotkeyModifiers flag;
     std::string_view symbol;
     std::string_view name;
+    std::string_view word;
 };
 
 constexpr std::array<Member, 4> members{{
-    {{1}, "⌃", "control"},
-    {{2}, "⌥", "option"},
-    {{4}, "⇧", "shift"},
-    {{8}, "⌘", "command"},
+    {{1}, "⌃", "control", "Ctrl"},
+    {{2}, "⌥", "option", "Alt"},
+    {{4}, "⇧", "shift", "Shift"},
+    {{8}, "⌘", "command", "Super"},
 }};
 
 }  // namespace
@@ -33,6 +34,14 @@ std::string HotkeyModifiers::symbols() const {
         if (contains(member.flag)) text += member.symbol;
     }
     return text;
+}
+
+std::vector<std::string> HotkeyModifiers::words() const {
+    std::vector<std::string> result;
+    for (const Member& member : members) {
+        if (contains(member.flag)) result.emplace_back(member.word);
+    }
+    return result;
 }
 
 std::vector<std::string> HotkeyModifiers::names() const {

@@ -51,8 +51,11 @@ std::string KeyCode::usLabel() const {
     if (const auto label = labelOf(layoutLabels, rawValue)) return std::string(*label);
     if (const auto label = labelOf(fixedLabels, rawValue)) return std::string(*label);
     if (const auto index = indexOf(digitCodes, rawValue)) return std::to_string(*index);
-    if (const auto index = indexOf(functionCodes, rawValue)) return "F" + std::to_string(*index + 1);
-    return "Key " + std::to_string(rawValue);
+    // Appended rather than prefixed: GCC 12 at -O3 warns wrongly about prefixing a short literal.
+    if (const auto index = indexOf(functionCodes, rawValue)) {
+        return std::string("F").append(std::to_string(*index + 1));
+    }
+    return std::string("Key ").append(std::to_string(rawValue));
 }
 
 bool KeyCode::isDigit() const { return indexOf(digitCodes, rawValue).has_value(); }

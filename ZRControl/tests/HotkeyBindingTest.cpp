@@ -45,6 +45,7 @@ TEST(KeyCode, LabelsAndKinds) {
 TEST(HotkeyModifiers, SymbolsAndNamesInFixedOrder) {
     const auto all = HotkeyModifiers::command | HotkeyModifiers::shift | controlOption;
     EXPECT_EQ(all.symbols(), "⌃⌥⇧⌘");
+    EXPECT_THAT(all.words(), ::testing::ElementsAre("Ctrl", "Alt", "Shift", "Super"));
     EXPECT_THAT(all.names(), ::testing::ElementsAre("control", "option", "shift", "command"));
     EXPECT_EQ(HotkeyModifiers::fromNames({"shift", "control"}), HotkeyModifiers::fromNames({"control", "shift"}));
     EXPECT_EQ(HotkeyModifiers::fromNames({}), HotkeyModifiers{});
@@ -119,26 +120,88 @@ TEST(DefaultBindings, FortyOneInTheirOrderWithDisplayStrings) {
         described.push_back(binding.displayString() + " " + binding.title);
         EXPECT_EQ(binding.title, HotkeyBinding::defaultTitle(binding.intent));
     }
-    const std::vector<std::string> expected{
-        "⌃⌥1 Spotlight display 1", "⌃⌥2 Spotlight display 2", "⌃⌥3 Spotlight display 3",
-        "⌃⌥4 Spotlight display 4", "⌃⌥5 Spotlight display 5", "⌃⌥6 Spotlight display 6",
-        "⌃⌥7 Spotlight display 7", "⌃⌥8 Spotlight display 8", "⌃⌥9 Spotlight display 9",
-        "⌃⌥Space Spotlight the display under the cursor", "⌃⌥Tab Back to the previous spotlight",
-        "⌃⌥L Lock or unlock the spotlight", "⌃⌥, Smaller spotlight", "⌃⌥. Larger spotlight",
-        "⌃⌥⇧1 Share or stop sharing display 1", "⌃⌥⇧2 Share or stop sharing display 2",
-        "⌃⌥⇧3 Share or stop sharing display 3", "⌃⌥⇧4 Share or stop sharing display 4",
-        "⌃⌥⇧5 Share or stop sharing display 5", "⌃⌥⇧6 Share or stop sharing display 6",
-        "⌃⌥⇧7 Share or stop sharing display 7", "⌃⌥⇧8 Share or stop sharing display 8",
-        "⌃⌥⇧9 Share or stop sharing display 9", "⌃⌥D Desk layout", "⌃⌥S Spotlight layout",
-        "⌃⌥\\ Split layout", "⌃⌥I Inset layout", "⌃⌥O Solo layout", "⌃⌥W Lens on the front window",
-        "⌃⌥Z Step the Lens zoom", "⌃⌥F Follow on or off", "⌃⌥B Blank the display under the cursor",
-        "⌃⌥X Keep the front window private", "⌃⌥Esc Panic: blank everything",
-        "⌃⌥⇧Space Go live or back to the slate", "⌃⌥H Hold or release the picture",
-        "⌃⌥F1 Recall scene 1", "⌃⌥F2 Recall scene 2", "⌃⌥F3 Recall scene 3", "⌃⌥F4 Recall scene 4",
-        "⌃⌥` Show or hide the HUD"};
+    const std::vector<std::string> expected{"Ctrl+Alt+1 Spotlight display 1",
+                                            "Ctrl+Alt+2 Spotlight display 2",
+                                            "Ctrl+Alt+3 Spotlight display 3",
+                                            "Ctrl+Alt+4 Spotlight display 4",
+                                            "Ctrl+Alt+5 Spotlight display 5",
+                                            "Ctrl+Alt+6 Spotlight display 6",
+                                            "Ctrl+Alt+7 Spotlight display 7",
+                                            "Ctrl+Alt+8 Spotlight display 8",
+                                            "Ctrl+Alt+9 Spotlight display 9",
+                                            "Ctrl+Alt+Space Spotlight the display under the cursor",
+                                            "Ctrl+Alt+Tab Back to the previous spotlight",
+                                            "Ctrl+Alt+L Lock or unlock the spotlight",
+                                            "Ctrl+Alt+, Smaller spotlight",
+                                            "Ctrl+Alt+. Larger spotlight",
+                                            "Ctrl+Alt+Shift+1 Share or stop sharing display 1",
+                                            "Ctrl+Alt+Shift+2 Share or stop sharing display 2",
+                                            "Ctrl+Alt+Shift+3 Share or stop sharing display 3",
+                                            "Ctrl+Alt+Shift+4 Share or stop sharing display 4",
+                                            "Ctrl+Alt+Shift+5 Share or stop sharing display 5",
+                                            "Ctrl+Alt+Shift+6 Share or stop sharing display 6",
+                                            "Ctrl+Alt+Shift+7 Share or stop sharing display 7",
+                                            "Ctrl+Alt+Shift+8 Share or stop sharing display 8",
+                                            "Ctrl+Alt+Shift+9 Share or stop sharing display 9",
+                                            "Ctrl+Alt+D Desk layout",
+                                            "Ctrl+Alt+S Spotlight layout",
+                                            "Ctrl+Alt+\\ Split layout",
+                                            "Ctrl+Alt+I Inset layout",
+                                            "Ctrl+Alt+O Solo layout",
+                                            "Ctrl+Alt+W Lens on the front window",
+                                            "Ctrl+Alt+Z Step the Lens zoom",
+                                            "Ctrl+Alt+F Follow on or off",
+                                            "Ctrl+Alt+B Blank the display under the cursor",
+                                            "Ctrl+Alt+X Keep the front window private",
+                                            "Ctrl+Alt+Esc Panic: blank everything",
+                                            "Ctrl+Alt+Shift+Space Go live or back to the slate",
+                                            "Ctrl+Alt+H Hold or release the picture",
+                                            "Ctrl+Alt+F1 Recall scene 1",
+                                            "Ctrl+Alt+F2 Recall scene 2",
+                                            "Ctrl+Alt+F3 Recall scene 3",
+                                            "Ctrl+Alt+F4 Recall scene 4",
+                                            "Ctrl+Alt+` Show or hide the HUD"};
     EXPECT_EQ(described, expected);
-    EXPECT_EQ(HotkeyCenter::defaultBindings()[13].intent, UserIntent(intent::AdjustSpotlightSize{1}));
-    EXPECT_EQ(HotkeyCenter::defaultBindings()[24].intent, UserIntent(intent::SetLayout{LayoutKind::spotlight}));
+    EXPECT_EQ(HotkeyCenter::defaultBindings()[13].intent,
+              UserIntent(intent::AdjustSpotlightSize{1}));
+    EXPECT_EQ(HotkeyCenter::defaultBindings()[24].intent,
+              UserIntent(intent::SetLayout{LayoutKind::spotlight}));
+}
+
+}  // namespace
+}  // namespace zoriva
+
+namespace zoriva {
+namespace {
+
+TEST(KeyboardLayout, LabelsTheLayoutDependentKeysOnlyAndFallsBackToTheUSLabel) {
+    KeyboardLayout german;
+    german.labels = {{KeyCode::z, "Y"}, {KeyCode::y, "Z"}, {KeyCode::one, "!"}};
+    const HotkeyBinding zoom(KeyCode::z, HotkeyModifiers::control | HotkeyModifiers::option,
+                             intent::StepLensZoom{});
+    EXPECT_EQ(zoom.displayStringForCurrentLayout(german), "Ctrl+Alt+Y");
+    EXPECT_EQ(zoom.displayString(), "Ctrl+Alt+Z");
+    // A digit's label is fixed whatever the layout says.
+    EXPECT_EQ(german.label(KeyCode::one), "1");
+    EXPECT_EQ(german.label(KeyCode::q), "Q");
+    const HotkeyBinding super(KeyCode::f5, HotkeyModifiers::command, intent::Panic{});
+    EXPECT_EQ(super.displayString(), "Super+F5");
+}
+
+TEST(KeyboardLayout, RefusesBlankAndControlLabels) {
+    const struct {
+        std::string_view text;
+        bool usable;
+    } cases[] = {
+        {"Ö", true},   {"ẞ", true},     {"+", true},         {"", false},    {" ", false},
+        {"\t", false}, {"\x7f", false}, {"\xC2\xA0", false}, {"A B", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KeyboardLayout::usableLabel(c.text).has_value(), c.usable) << c.text;
+        if (c.usable) {
+            EXPECT_EQ(KeyboardLayout::usableLabel(c.text), std::string(c.text));
+        }
+    }
 }
 
 }  // namespace

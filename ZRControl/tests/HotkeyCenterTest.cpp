@@ -124,10 +124,12 @@ TEST_F(HotkeyCenterTest, LogsTheConflictsOncePerRegistration) {
     system.refusals = {{hold.combination(), -9868}};
     center.registerBindings({shiftA, liveToggle, hold, panic, panic});
     center.registerBindings({panic});
-    EXPECT_THAT(log.lines(),
-                ElementsAre(LogLine{"hotkeys", LogLevel::info,
-                                    "Hotkey conflicts: ⇧A missingModifier, ⌃⌥⇧Space systemShortcut, "
-                                    "⌃⌥H refused(-9868), ⌃⌥Esc duplicate"}));
+    EXPECT_THAT(
+        log.lines(),
+        ElementsAre(LogLine{
+            "hotkeys", LogLevel::info,
+            "Hotkey conflicts: Shift+A missingModifier, Ctrl+Alt+Shift+Space systemShortcut, "
+            "Ctrl+Alt+H refused(-9868), Ctrl+Alt+Esc duplicate"}));
 }
 
 TEST_F(HotkeyCenterTest, RegisteringAgainReplacesTheBindingsWithNewIdentifiers) {

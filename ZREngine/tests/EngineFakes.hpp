@@ -19,7 +19,7 @@
 #include "zoriva/capture/DisplayCapture.hpp"
 #include "zoriva/control/ActivityEnvironment.hpp"
 #include "zoriva/control/HotkeySystem.hpp"
-#include "zoriva/engine/Desktop.hpp"
+#include "zoriva/control/Desktop.hpp"
 #include "zoriva/engine/StageEngine.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/render/Compositor.hpp"

@@ -2,6 +2,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include "zoriva/control/X11HotkeyProbe.hpp"
 #include "zoriva/topology/DisplayProbe.hpp"
 #include "zoriva/x11/X11Connection.hpp"
 
@@ -34,6 +35,10 @@ std::string diagnosisText(const Diagnosis& diagnosis) {
     }
     text += fmt::format("X extensions found: {}\n", listOrNone(diagnosis.extensions.found()));
     text += fmt::format("X extensions missing: {}\n", listOrNone(diagnosis.extensions.missing()));
+    text += fmt::format("Hotkeys ({}):\n", diagnosis.hotkeys.size());
+    for (const HotkeyStatus& hotkey : diagnosis.hotkeys) {
+        text += fmt::format("  {:<22} {:<48} {}\n", hotkey.keys, hotkey.title, hotkey.state);
+    }
     return text;
 }
 
@@ -53,7 +58,8 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
     }
     return {{"display", diagnosis.display},
             {"displays", displays},
-            {"extensions", {{"found", diagnosis.extensions.found()}, {"missing", diagnosis.extensions.missing()}}}};
+            {"extensions", {{"found", diagnosis.extensions.found()}, {"missing", diagnosis.extensions.missing()}}},
+            {"hotkeys", diagnosis.hotkeys}};
 }
 
 int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
@@ -66,7 +72,8 @@ int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
     DisplayProbe probe(connection);
     const Diagnosis diagnosis{.display = connection.displayName(),
                               .displays = probe.readDisplays({}),
-                              .extensions = connection.extensions()};
+                              .extensions = connection.extensions(),
+                              .hotkeys = probeDefaultHotkeys(connection)};
     if (json) {
         out << diagnosisJson(diagnosis).dump(2) << "\n";
     } else {

@@ -1,5 +1,5 @@
-// What `zoriva --diagnose` reports: the displays in desk order and the X
-// extensions found or missing, as text for people and as one JSON object for
+// What `zoriva --diagnose` reports: the displays in desk order, the X
+// extensions found or missing and whether each default hotkey works, as text for people and as one JSON object for
 // scripts and bug reports. The JSON keys are an interface: keep them stable.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zoriva/control/HotkeyStatus.hpp"
 #include "zoriva/foundation/DisplayDescriptor.hpp"
 #include "zoriva/x11/X11Extensions.hpp"
 
@@ -18,6 +19,7 @@ struct Diagnosis {
     std::string display{};                    // the X display, ":0"
     std::vector<DisplayDescriptor> displays{};  // desk order
     x11::X11Extensions extensions{};
+    std::vector<HotkeyStatus> hotkeys{};        // the default bindings, in order
 };
 
 std::string diagnosisText(const Diagnosis& diagnosis);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Diagnosis.hpp"
+#include "zoriva/x11/XReply.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 #include "zoriva/x11/testing/TestEdid.hpp"
 
@@ -70,6 +71,26 @@ TEST(DiagnoseTest, TextReportNamesEachDisplayInDeskOrder) {
                                       "  2. DUMMY0 [edid-0000-0000-00000000]\n"
                                       "     frame 1920×1080 at (1280, 0), 1920×1080 pixels, 60.00 Hz, main\n"));
     EXPECT_THAT(run.output, HasSubstr("X extensions missing: none\n"));
+}
+
+TEST(DiagnoseTest, ReportsEachDefaultHotkeyAsRegisteredOrTaken) {
+    HeadlessDesk desk;
+    // Another client holds Ctrl+Alt+H (evdev key code 43).
+    xcb_connection_t* other = desk.connection();
+    ASSERT_FALSE(x11::check(other, "GrabKey",
+                            xcb_grab_key_checked(other, false, desk.root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, 43,
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+    const Finished json = runZoriva("DISPLAY=" + desk.display(), "--diagnose --json");
+    ASSERT_EQ(json.status, 0);
+    const nlohmann::json hotkeys = nlohmann::json::parse(json.output)["hotkeys"];
+    ASSERT_EQ(hotkeys.size(), 41u);
+    EXPECT_EQ(hotkeys[0], nlohmann::json::parse(
+                              R"({"keys": "Ctrl+Alt+1", "title": "Spotlight display 1", "state": "registered"})"));
+    EXPECT_EQ(hotkeys[35]["keys"], "Ctrl+Alt+H");
+    EXPECT_EQ(hotkeys[35]["state"], "taken");
+    const Finished text = runZoriva("DISPLAY=" + desk.display(), "--diagnose");
+    EXPECT_THAT(text.output, HasSubstr("Hotkeys (41):\n"));
+    EXPECT_THAT(text.output, ::testing::ContainsRegex("Ctrl\\+Alt\\+Esc +Panic: blank everything +registered\n"));
 }
 
 TEST(DiagnoseTest, WithoutAnXDisplayItSaysSoInOneLineAndExits2) {

@@ -12,6 +12,7 @@
 #include "zoriva/control/HotkeyModifiers.hpp"
 #include "zoriva/control/KeyCode.hpp"
 #include "zoriva/control/KeyCombination.hpp"
+#include "zoriva/control/KeyboardLayout.hpp"
 #include "zoriva/foundation/UserIntent.hpp"
 
 namespace zoriva {
@@ -35,8 +36,11 @@ struct HotkeyBinding {
                   std::optional<std::string> title = std::nullopt);
 
     KeyCombination combination() const { return {key, modifiers}; }
-    // The modifier symbols and the key's US label: "⌃⌥1", "⌃⌥⇧Space".
+    // The modifier words and the key's US label: "Ctrl+Alt+1", "Ctrl+Alt+Shift+Space".
     std::string displayString() const;
+    // The same with the key's label on `layout`: "Ctrl+Alt+Y" for the US Z
+    // position on a German layout.
+    std::string displayStringForCurrentLayout(const KeyboardLayout& layout) const;
 
     // What the interface calls an intent when nobody named it.
     static std::string defaultTitle(const UserIntent& intent);

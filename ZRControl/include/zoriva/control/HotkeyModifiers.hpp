@@ -23,6 +23,9 @@ struct HotkeyModifiers {
 
     // The members' symbols in the order control, option, shift, command: "⌃⌥⇧".
     std::string symbols() const;
+    // The members' words on Linux keyboards, in that order: "Ctrl", "Alt",
+    // "Shift", "Super".
+    std::vector<std::string> words() const;
     // The members' names in that order: "control", "option", "shift", "command".
     std::vector<std::string> names() const;
     // The names in any order; throws std::invalid_argument with

@@ -14,6 +14,9 @@ class HotkeySystem {
 public:
     // The status of a registration made without an installed handler.
     static constexpr std::int32_t noHandlerStatus = -9868;
+    // The status of a registration refused because another application, or
+    // the window manager, already holds the combination.
+    static constexpr std::int32_t takenStatus = -9878;
 
     virtual ~HotkeySystem() = default;
 

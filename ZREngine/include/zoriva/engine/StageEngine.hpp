@@ -32,7 +32,7 @@
 #include "zoriva/control/ActivityMonitor.hpp"
 #include "zoriva/control/HotkeyCenter.hpp"
 #include "zoriva/core/core.hpp"
-#include "zoriva/engine/Desktop.hpp"
+#include "zoriva/control/Desktop.hpp"
 #include "zoriva/engine/RenderFailurePolicy.hpp"
 #include "zoriva/engine/SlateCode.hpp"
 #include "zoriva/foundation/Scheduler.hpp"
