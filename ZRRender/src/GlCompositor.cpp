@@ -10,6 +10,7 @@
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/render/Chrome.hpp"
 #include "zoriva/render/Draw.hpp"
+#include "zoriva/render/FreeTypeRasterizer.hpp"
 #include "zoriva/render/GlSurfaceTextures.hpp"
 #include "zoriva/render/GlTextTexture.hpp"
 #include "zoriva/render/ScalingPlan.hpp"
@@ -115,6 +116,7 @@ GlCompositor::GlCompositor(std::shared_ptr<GlContext> context, std::unique_ptr<T
 
     m_pool = std::make_unique<TargetPool>(m_context);
     m_surfaces = std::make_unique<SurfaceTextureCache>(std::make_unique<GlSurfaceTextures>());
+    if (!rasterizer) rasterizer = std::make_unique<FreeTypeRasterizer>();
     m_text = std::make_unique<TextCache>(std::move(rasterizer), [context = m_context](const TextMask& mask) {
         return std::shared_ptr<const TextTexture>(GlTextTexture::upload(context, mask));
     });

@@ -55,7 +55,8 @@ public:
         std::int64_t cachedSurfaces = 0;
     };
 
-    // Throws CreationError when the programs or the fixed GL objects cannot be made.
+    // Throws CreationError when the programs or the fixed GL objects cannot be
+    // made. A null rasteriser means the FreeType one.
     GlCompositor(std::shared_ptr<GlContext> context, std::unique_ptr<TextRasterizer> rasterizer,
                  std::optional<std::filesystem::path> programCache = GlPrograms::defaultCacheDirectory());
     ~GlCompositor() override;
