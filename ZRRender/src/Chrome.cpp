@@ -16,8 +16,9 @@ using Vec4 = QuadUniforms::Vec4;
 using Weight = TextStyle::Weight;
 using Family = TextStyle::Family;
 
-// Tiles at or below this strength are invisible.
-constexpr double visible = 0.002;
+// Anything at or below this strength is invisible. Opacities are 32-bit
+// floats and are compared as such.
+constexpr float visible = 0.002f;
 
 Vec4 vec(const RGBA& c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -115,9 +116,8 @@ QuadUniforms Chrome::withTileEdge(QuadUniforms u, const RenderTile& tile, bool h
 void Chrome::shape(const QuadUniforms& uniforms) { draws.push_back({draw::Shape{}, uniforms}); }
 
 void Chrome::shadow(const RenderTile& under) {
-    const double strength =
-        under.shadowAlpha > 0 ? std::min(std::min(double(under.shadowAlpha), 1.0) * under.opacity, 1.0)
-                              : 0;
+    const float strength =
+        under.shadowAlpha > 0 ? std::min(std::min(under.shadowAlpha, 1.0f) * under.opacity, 1.0f) : 0;
     if (!(strength > visible)) return;
     const Rect& tile = under.dstRect;
     const Rect cast{tile.x, tile.y + px(10), tile.width, tile.height};
@@ -210,7 +210,7 @@ void Chrome::ghost(const RenderTile& tile) {
 
 void Chrome::ghostChip(const RenderTile& tile, const RenderLabel& label, RGBA outline) {
     const Rect& r = tile.dstRect;
-    const double opacity = double(label.opacity) * tile.opacity;
+    const float opacity = label.opacity * tile.opacity;
     if (r.width < px(80) || !(opacity > visible)) return;
     const auto number = text.entry(std::to_string(label.number), styleOfSize(17, Weight::semibold));
     if (!number) return;
@@ -235,8 +235,8 @@ std::optional<Chrome::ChipMetrics> Chrome::chipMetrics(double tileWidth) const {
     return ChipMetrics{px(36), px(9), px(3, 2), px(22), px(16), px(10), true};
 }
 
-void Chrome::label(const RenderLabel& label, const Rect& tile, double tileOpacity) {
-    const double opacity = double(label.opacity) * tileOpacity;
+void Chrome::label(const RenderLabel& label, const Rect& tile, float tileOpacity) {
+    const float opacity = label.opacity * tileOpacity;
     const auto m = chipMetrics(tile.width);
     if (!(opacity > visible) || !m) return;
     const auto number = text.entry(std::to_string(label.number),
@@ -316,7 +316,7 @@ void Chrome::statusLine(const RenderSlate& slate, double baseline) {
         if (auto entry = text.entry(words, style)) pieces.push_back(std::move(*entry));
     };
     std::visit(Overloaded{[&](const slate::Ready& ready) {
-                              const auto code = utf8::trimmed(ready.code.value_or(""), true);
+                              const std::string code{utf8::trimmed(ready.code.value_or(std::string()), true)};
                               if (code.empty()) return add(strings.readyLine, regular);
                               add(strings.readyLine + strings.codeSeparator, regular);
                               add(code, styleOfSize(26, Weight::medium, Family::monospaced, 77));

@@ -28,6 +28,7 @@ std::optional<RasterisedText> FakeRasterizer::rasterise(std::string_view text,
     const auto layout = textMaskLayout(size, metrics.advance, metrics.ascent, metrics.descent);
     if (!layout) return std::nullopt;
     m_log->rasterised.emplace_back(text);
+    m_log->styles.push_back(style);
     TextMask mask{layout->width, layout->height,
                   std::vector<std::uint8_t>(std::size_t(layout->width * layout->height), 255)};
     return RasterisedText{std::move(mask), layout->pad, layout->baseline, metrics};
@@ -37,7 +38,7 @@ FakeText::FakeText()
     : cache(std::make_unique<FakeRasterizer>(log),
             [this](const TextMask& mask) -> std::shared_ptr<const TextTexture> {
                 if (failUploads) return nullptr;
-                return std::make_shared<FakeTexture>(mask);
+                return std::make_shared<FakeTexture>(log->rasterised.back(), mask);
             }) {}
 
 }  // namespace zoriva::testing

@@ -23,6 +23,7 @@ inline constexpr double fakeXHeight = 0.5;
 
 struct FakeRasterizerLog {
     std::vector<std::string> rasterised;
+    std::vector<TextStyle> styles;  // of each rasterised string
     int measured = 0;
     int purges = 0;
 };
@@ -39,9 +40,10 @@ private:
     std::shared_ptr<FakeRasterizerLog> m_log;
 };
 
-// A texture that remembers the mask it was made from.
+// A texture that remembers the string and mask it was made from.
 struct FakeTexture final : TextTexture {
-    explicit FakeTexture(TextMask mask) : mask(std::move(mask)) {}
+    FakeTexture(std::string text, TextMask mask) : text(std::move(text)), mask(std::move(mask)) {}
+    std::string text;
     TextMask mask;
 };
 

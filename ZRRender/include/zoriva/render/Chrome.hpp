@@ -68,7 +68,7 @@ public:
     // A plain panel for a surface that cannot be drawn.
     void unavailable(const RenderTile& tile);
     // The chip with the display's number and, on wide tiles, its name.
-    void label(const RenderLabel& label, const Rect& tile, double tileOpacity);
+    void label(const RenderLabel& label, const Rect& tile, float tileOpacity);
     // A text draw with the entry's cap height centred on `at`.
     void centred(const TextCache::Entry& entry, Point at, RGBA color, double opacity);
     // The full-canvas slate; nothing for `None`.
