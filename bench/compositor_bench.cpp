@@ -8,10 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 extern "C" {
+#include <libavutil/frame.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -53,9 +55,13 @@ RenderTile tile(std::shared_ptr<Surface> surface, Rect dst) {
     return {.source = tileSource::Surface{std::move(surface)}, .srcRect = {0, 0, 1, 1}, .dstRect = dst};
 }
 
+// llvmpipe compiles each program for its texture formats on first use.
+constexpr int warmUpFrames = 3;
+
 void runFrames(benchmark::State& state, const RenderFrame& frame,
                const std::vector<std::shared_ptr<MemorySurface>>& changing) {
     GlCompositor compositor(context(), nullptr, std::nullopt);
+    for (int i = 0; i < warmUpFrames; ++i) compositor.renderAndWait(frame);
     for (auto _ : state) {
         for (const auto& surface : changing) surface->bytes();  // a new frame was written into it
         if (!compositor.renderAndWait(frame)) state.SkipWithError("frame failed");
@@ -99,7 +105,7 @@ void BM_Compositor_SteadySixteenDisplays(benchmark::State& state) {
     }
     const RenderFrame frame{.canvas = canvas1080, .background = {}, .tiles = tiles, .slate = slate::None{}};
     GlCompositor compositor(context(), nullptr, std::nullopt);
-    compositor.renderAndWait(frame);
+    for (int i = 0; i < warmUpFrames; ++i) compositor.renderAndWait(frame);
     const auto first = compositor.usage();
     for (auto _ : state) {
         if (!compositor.renderAndWait(frame)) state.SkipWithError("frame failed");
@@ -120,6 +126,7 @@ void BM_Compositor_Memory4K(benchmark::State& state) {
     GlCompositor compositor(context(), nullptr, std::nullopt);
     compositor.setFilterSpace(FilterSpace::adaptive);
     compositor.setSharpening(0.5f);
+    for (int i = 0; i < warmUpFrames; ++i) compositor.renderAndWait(frame);
     for (auto _ : state) {
         if (!compositor.renderAndWait(frame)) state.SkipWithError("frame failed");
     }
@@ -130,7 +137,20 @@ void BM_Compositor_Memory4K(benchmark::State& state) {
 }
 BENCHMARK(BM_Compositor_Memory4K)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// The baseline: both tiles scaled on the CPU from full 4K frames into the canvas.
+// The baseline: both tiles scaled on the CPU from full 4K frames into the
+// canvas. The frame API is the one that runs swscale's slice threads.
+AVFrame* frameOver(MemorySurface& surface) {
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = int(surface.width());
+    frame->height = int(surface.height());
+    const auto bytes = surface.bytes();
+    frame->buf[0] = av_buffer_create(bytes.data(), bytes.size(), [](void*, std::uint8_t*) {}, nullptr, 0);
+    frame->data[0] = bytes.data();
+    frame->linesize[0] = int(surface.bytesPerRow());
+    return frame;
+}
+
 void BM_Swscale_SplitFromFull4K(benchmark::State& state) {
     const auto left = texturedSurface(3840, 2160, 1), right = texturedSurface(3840, 2160, 2);
     std::vector<std::uint8_t> canvas(std::size_t(canvas1080.width * canvas1080.height * 4));
@@ -143,21 +163,28 @@ void BM_Swscale_SplitFromFull4K(benchmark::State& state) {
     av_opt_set_int(scale, "dst_format", AV_PIX_FMT_BGRA, 0);
     av_opt_set_int(scale, "sws_flags", SWS_AREA | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, 0);
     av_opt_set_int(scale, "threads", threads, 0);
-    if (sws_init_context(scale, nullptr, nullptr) < 0) {
+    AVFrame* sources[] = {frameOver(*left), frameOver(*right)};
+    AVFrame* scaled = av_frame_alloc();
+    scaled->format = AV_PIX_FMT_BGRA;
+    scaled->width = 944;
+    scaled->height = 531;
+    if (sws_init_context(scale, nullptr, nullptr) < 0 || av_frame_get_buffer(scaled, 0) < 0) {
         state.SkipWithError("swscale refused the conversion");
-        sws_freeContext(scale);
-        return;
     }
-    const int stride[] = {3840 * 4};
-    const int canvasStride[] = {int(canvas1080.width) * 4};
+    const Rect places[] = {leftTile, rightTile};
     for (auto _ : state) {
-        for (const auto& [surface, place] : {std::pair{left, leftTile}, std::pair{right, rightTile}}) {
-            const std::uint8_t* source[] = {surface->bytes().data()};
-            std::uint8_t* destination[] = {canvas.data() + (std::size_t(place.y + 0.5) * std::size_t(canvas1080.width) + std::size_t(place.x)) * 4};
-            sws_scale(scale, source, stride, 0, 2160, destination, canvasStride);
+        for (int i = 0; i < 2; ++i) {
+            if (sws_scale_frame(scale, scaled, sources[i]) < 0) state.SkipWithError("swscale failed");
+            const auto top = std::size_t(places[i].y + 0.5), left = std::size_t(places[i].x);
+            for (std::size_t row = 0; row < 531; ++row) {
+                std::memcpy(canvas.data() + ((top + row) * std::size_t(canvas1080.width) + left) * 4,
+                            scaled->data[0] + row * std::size_t(scaled->linesize[0]), 944 * 4);
+            }
         }
         benchmark::DoNotOptimize(canvas.data());
     }
+    for (AVFrame* frame : sources) av_frame_free(&frame);
+    av_frame_free(&scaled);
     sws_freeContext(scale);
 }
 BENCHMARK(BM_Swscale_SplitFromFull4K)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -306,6 +306,10 @@ void drawQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
 
 bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const RenderFrame& picture) {
     GlObjects& gl = *m_gl;
+    const auto tileProgram = [&](const QuadUniforms& uniforms) {
+        const bool unity = (uniforms.taps[2] & draw::flagUnity) != 0;
+        return (*m_programs)[unity ? GlPrograms::unityTile : GlPrograms::tile];
+    };
     const ScalingPlan& plan = frame.plan;
     std::optional<ScratchTarget::Texture> surround, scaled;
     if (!plan.surroundJobs.empty()) {
@@ -382,12 +386,12 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
             Overloaded{[&](const draw::Tile& tile) {
                            bindTexture(encodedUnit, tile.views.encoded);
                            bindTexture(linearUnit, tile.views.linear);
-                           return (*m_programs)[GlPrograms::tile];
+                           return tileProgram(frame.draws[i].uniforms);
                        },
                        [&](const draw::ScaledTile&) {
                            bindTexture(encodedUnit, scaled ? scaled->texture : 0);
                            bindTexture(linearUnit, scaled ? scaled->texture : 0);
-                           return (*m_programs)[GlPrograms::tile];
+                           return tileProgram(frame.draws[i].uniforms);
                        },
                        [&](const draw::Text& text) {
                            const auto* mask = dynamic_cast<const GlTextTexture*>(text.texture.get());

@@ -17,7 +17,7 @@ namespace zoriva {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> labels{"tile", "shape", "shadow", "text", "scale", "surround"};
+constexpr std::array<std::string_view, 7> labels{"tile", "shape", "shadow", "text", "scale", "surround", "unity tile"};
 
 std::string infoLog(GLuint object, bool program) {
     GLint length = 0;
@@ -30,8 +30,8 @@ std::string infoLog(GLuint object, bool program) {
     return text;
 }
 
-GLuint compile(GLenum stage, std::string_view entry) {
-    const std::string source = ShaderSource::stageSource(entry);
+GLuint compile(GLenum stage, std::string_view entry, bool unityOnly = false) {
+    const std::string source = ShaderSource::stageSource(entry, unityOnly);
     const char* text = source.c_str();
     const GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &text, nullptr);
@@ -102,9 +102,10 @@ void GlPrograms::release() {
 }
 
 std::uint32_t GlPrograms::build(std::size_t index, const GlContext& context) {
-    const std::string_view entry = ShaderSource::fragmentEntries[index];
-    const auto path = m_cacheDirectory ? std::optional(*m_cacheDirectory / (std::string(entry) + ".bin"))
-                                       : std::nullopt;
+    const bool unityOnly = index == unityTile;
+    const std::string_view entry = ShaderSource::fragmentEntries[unityOnly ? std::size_t(tile) : index];
+    const std::string fileName = std::string(entry) + (unityOnly ? "_unity" : "") + ".bin";
+    const auto path = m_cacheDirectory ? std::optional(*m_cacheDirectory / fileName) : std::nullopt;
     const std::string key = fileKey(context);
     if (path) {
         if (const auto bytes = readFile(*path)) {
@@ -123,7 +124,7 @@ std::uint32_t GlPrograms::build(std::size_t index, const GlContext& context) {
     const GLuint vertex = compile(GL_VERTEX_SHADER, ShaderSource::vertexEntry);
     GLuint fragment = 0;
     try {
-        fragment = compile(GL_FRAGMENT_SHADER, entry);
+        fragment = compile(GL_FRAGMENT_SHADER, entry, unityOnly);
     } catch (...) {
         glDeleteShader(vertex);
         throw;

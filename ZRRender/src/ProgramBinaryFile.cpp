@@ -26,11 +26,25 @@ std::uint64_t checksum(std::string_view key, std::uint32_t format, const std::ve
     return fnv1a(hash, binary.data(), binary.size());
 }
 
-template <typename T>
-void put(std::vector<std::uint8_t>& out, T value) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
-    out.insert(out.end(), bytes, bytes + sizeof value);
-}
+// Writes fields one after another into a buffer sized up front.
+class Writer {
+public:
+    explicit Writer(std::size_t size) : m_bytes(size) {}
+
+    void put(const void* data, std::size_t size) {
+        std::memcpy(m_bytes.data() + m_at, data, size);
+        m_at += size;
+    }
+    template <typename T>
+    void put(T value) {
+        put(&value, sizeof value);
+    }
+    std::vector<std::uint8_t> bytes() && { return std::move(m_bytes); }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    std::size_t m_at = 0;
+};
 
 class Reader {
 public:
@@ -67,15 +81,17 @@ std::string ProgramBinaryFile::key(std::string_view renderer, std::string_view v
 }
 
 std::vector<std::uint8_t> ProgramBinaryFile::encode(std::string_view key) const {
-    std::vector<std::uint8_t> out(magic.begin(), magic.end());
-    put(out, fileVersion);
-    put(out, static_cast<std::uint32_t>(key.size()));
-    out.insert(out.end(), key.begin(), key.end());
-    put(out, format);
-    put(out, static_cast<std::uint32_t>(binary.size()));
-    put(out, checksum(key, format, binary));
-    out.insert(out.end(), binary.begin(), binary.end());
-    return out;
+    Writer out(magic.size() + 2 * sizeof(std::uint32_t) + key.size() + 2 * sizeof(std::uint32_t) +
+               sizeof(std::uint64_t) + binary.size());
+    out.put(magic.data(), magic.size());
+    out.put(fileVersion);
+    out.put(static_cast<std::uint32_t>(key.size()));
+    out.put(key.data(), key.size());
+    out.put(format);
+    out.put(static_cast<std::uint32_t>(binary.size()));
+    out.put(checksum(key, format, binary));
+    out.put(binary.data(), binary.size());
+    return std::move(out).bytes();
 }
 
 std::optional<ProgramBinaryFile> ProgramBinaryFile::decode(const std::vector<std::uint8_t>& bytes,

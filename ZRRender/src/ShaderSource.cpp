@@ -91,31 +91,39 @@ vec4 tileFinish(vec4 content, float d) {
     return content * u.misc.y;
 }
 
-struct Taps {
-    float position[ZR_MAX_PAIRS];
-    float weight[ZR_MAX_PAIRS];
+// One axis of the area filter for a destination pixel centred on texel
+// coordinate c: each bilinear fetch averages two adjacent texels in
+// proportion to how much of each the footprint covers. Computed per tap, not
+// kept in arrays: llvmpipe spills indexed arrays to memory.
+struct Axis {
+    float lo;
+    float hi;
+    float first;
+    float footprint;
+    float minPosition;
+    float maxPosition;
 };
 
-// Area filter taps on one axis: each bilinear fetch averages two adjacent
-// texels in proportion to how much of each the footprint covers.
-Taps axisTaps(float c, float footprint, int pairs, bool aligned, float firstTexel, float endTexel) {
-    Taps taps;
-    float lo = c - footprint * 0.5;
-    if (aligned) lo = floor(lo + 0.5);
-    float hi = lo + footprint;
-    float first = floor(lo);
-    float minPosition = firstTexel + 0.5;
-    float maxPosition = max(endTexel - 0.5, minPosition);
-    for (int j = 0; j < pairs; ++j) {
-        float a0 = first + 2.0 * float(j);
-        float a = clamp(min(a0 + 1.0, hi) - max(a0, lo), 0.0, 1.0);
-        float b = clamp(min(a0 + 2.0, hi) - max(a0 + 1.0, lo), 0.0, 1.0);
-        float ab = a + b;
-        taps.weight[j] = ab / footprint;
-        float position = a0 + 0.5 + (ab > 0.0 ? b / ab : 0.0);
-        taps.position[j] = clamp(position, minPosition, maxPosition);
-    }
-    return taps;
+Axis axisOf(float c, float footprint, bool aligned, float firstTexel, float endTexel) {
+    Axis axis;
+    axis.lo = c - footprint * 0.5;
+    if (aligned) axis.lo = floor(axis.lo + 0.5);
+    axis.hi = axis.lo + footprint;
+    axis.first = floor(axis.lo);
+    axis.footprint = footprint;
+    axis.minPosition = firstTexel + 0.5;
+    axis.maxPosition = max(endTexel - 0.5, axis.minPosition);
+    return axis;
+}
+
+// Pair j: x is where to fetch, y its weight.
+vec2 axisTap(Axis axis, int j) {
+    float a0 = axis.first + 2.0 * float(j);
+    float a = clamp(min(a0 + 1.0, axis.hi) - max(a0, axis.lo), 0.0, 1.0);
+    float b = clamp(min(a0 + 2.0, axis.hi) - max(a0 + 1.0, axis.lo), 0.0, 1.0);
+    float ab = a + b;
+    float position = a0 + 0.5 + (ab > 0.0 ? b / ab : 0.0);
+    return vec2(clamp(position, axis.minPosition, axis.maxPosition), ab / axis.footprint);
 }
 
 float surroundDarkness(vec2 p) {
@@ -133,15 +141,19 @@ vec3 resample(vec2 p, vec2 c) {
         else if (darkness >= 1.0) space = ZR_SPACE_LINEAR;
     }
     int flags = u.taps.z;
-    Taps tx = axisTaps(c.x, u.srcB.z, u.taps.x, (flags & ZR_FLAG_ALIGNED_X) != 0, u.srcD.x, u.srcD.z);
-    Taps ty = axisTaps(c.y, u.srcB.w, u.taps.y, (flags & ZR_FLAG_ALIGNED_Y) != 0, u.srcD.y, u.srcD.w);
+    Axis ax = axisOf(c.x, u.srcB.z, (flags & ZR_FLAG_ALIGNED_X) != 0, u.srcD.x, u.srcD.z);
+    Axis ay = axisOf(c.y, u.srcB.w, (flags & ZR_FLAG_ALIGNED_Y) != 0, u.srcD.y, u.srcD.w);
+    int pairsX = min(u.taps.x, ZR_MAX_PAIRS);
+    int pairsY = min(u.taps.y, ZR_MAX_PAIRS);
     vec2 texelSize = 1.0 / u.srcB.xy;
     vec3 encoded = vec3(0.0);
     vec3 linear = vec3(0.0);
-    for (int j = 0; j < u.taps.y; ++j) {
-        for (int i = 0; i < u.taps.x; ++i) {
-            float w = tx.weight[i] * ty.weight[j];
-            vec2 at = vec2(tx.position[i], ty.position[j]) * texelSize;
+    for (int j = 0; j < pairsY; ++j) {
+        vec2 ty = axisTap(ay, j);
+        for (int i = 0; i < pairsX; ++i) {
+            vec2 tx = axisTap(ax, i);
+            float w = tx.y * ty.y;
+            vec2 at = vec2(tx.x, ty.x) * texelSize;
             if (space != ZR_SPACE_LINEAR) encoded += w * textureLod(encodedTexture, at, 0.0).rgb;
             if (space != ZR_SPACE_GAMMA) linear += w * textureLod(linearTexture, at, 0.0).rgb;
         }
@@ -177,7 +189,11 @@ void zr_tile_fragment() {
                 rgb = clamp((rgb + (n + s + w + e) * lobe) / (1.0 + 4.0 * lobe), 0.0, 1.0);
             }
         } else {
+#ifdef ZR_UNITY_ONLY
+            rgb = vec3(0.0);
+#else
             rgb = resample(p, c);
+#endif
         }
         content = vec4(rgb * cov, cov);
     }
@@ -308,9 +324,10 @@ void zr_text_fragment() {
 
 std::string_view ShaderSource::text() { return source; }
 
-std::string ShaderSource::stageSource(std::string_view entry) {
+std::string ShaderSource::stageSource(std::string_view entry, bool unityOnly) {
     std::string text = "#version 430 core\n";
     if (entry == vertexEntry) text += "#define ZR_VERTEX 1\n";
+    if (unityOnly) text += "#define ZR_UNITY_ONLY 1\n";
     text += source;
     text += "\nvoid main() { ";
     text += entry;

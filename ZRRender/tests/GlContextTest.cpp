@@ -42,15 +42,15 @@ TEST(GlContext, AnUnreachableXDisplayIsACreationError) {
     }
 }
 
-TEST(GlPrograms, AllSixCompileAndLinkFromTheSource) {
+TEST(GlPrograms, AllCompileAndLinkFromTheSource) {
     const auto context = testContext();
     ASSERT_TRUE(context->makeCurrent());
     const GlPrograms programs(*context, std::nullopt);
     for (const auto program : {GlPrograms::tile, GlPrograms::shape, GlPrograms::shadow, GlPrograms::text,
-                               GlPrograms::prescale, GlPrograms::surround}) {
+                               GlPrograms::prescale, GlPrograms::surround, GlPrograms::unityTile}) {
         EXPECT_NE(programs[program], 0u) << int(program);
     }
-    EXPECT_EQ(programs.origins().compiled, 6);
+    EXPECT_EQ(programs.origins().compiled, 7);
     EXPECT_EQ(programs.origins().loadedFromCache, 0);
 }
 

@@ -18,7 +18,8 @@ namespace zoriva {
 
 class GlPrograms {
 public:
-    enum Program : std::uint8_t { tile, shape, shadow, text, prescale, surround };
+    // `unityTile` is the tile program without the area filter, for tiles drawn 1:1.
+    enum Program : std::uint8_t { tile, shape, shadow, text, prescale, surround, unityTile };
 
     // How each program came to be, for tests and diagnostics.
     struct Origins {
@@ -44,7 +45,7 @@ private:
     void release();
 
     std::optional<std::filesystem::path> m_cacheDirectory;
-    std::array<std::uint32_t, 6> m_programs{};
+    std::array<std::uint32_t, 7> m_programs{};
     Origins m_origins{};
 };
 

@@ -18,8 +18,10 @@ struct ShaderSource {
     // The whole text, with entry points for every stage.
     static std::string_view text();
     // A compilable shader whose main() calls `entry`; the vertex entry gives a
-    // vertex shader, any other a fragment shader.
-    static std::string stageSource(std::string_view entry);
+    // vertex shader, any other a fragment shader. `unityOnly` leaves the
+    // resampling out of the tile entry: llvmpipe runs both sides of a branch
+    // under a mask, so unity tiles would pay for the area filter they skip.
+    static std::string stageSource(std::string_view entry, bool unityOnly = false);
 };
 
 }  // namespace zoriva
