@@ -4,6 +4,7 @@
 
 #include "ImageFixture.hpp"
 #include "zoriva/render/Compositor.hpp"
+#include "zoriva/render/GlDiagnostics.hpp"
 #include "zoriva/render/GlPrograms.hpp"
 
 namespace zoriva::testing {
@@ -52,6 +53,23 @@ TEST(GlPrograms, AllCompileAndLinkFromTheSource) {
     }
     EXPECT_EQ(programs.origins().compiled, 7);
     EXPECT_EQ(programs.origins().loadedFromCache, 0);
+}
+
+}  // namespace
+}  // namespace zoriva::testing
+
+namespace zoriva::testing {
+namespace {
+
+TEST(GlDiagnostics, WithoutAnXDisplayReportTheSurfacelessContext) {
+    testContext();  // the shader cache is off for this process
+    unsetenv("DISPLAY");
+    const GlDiagnostics diagnostics = GlDiagnostics::probe();
+    ASSERT_TRUE(diagnostics.capabilities) << diagnostics.error;
+    EXPECT_EQ(diagnostics.platform, GlContext::Platform::surfaceless);
+    EXPECT_EQ(diagnostics.capabilities->renderer, testContext()->capabilities().renderer);
+    EXPECT_TRUE(diagnostics.capabilities->isSufficient());
+    EXPECT_TRUE(diagnostics.error.empty());
 }
 
 }  // namespace
