@@ -17,6 +17,15 @@ MemorySurface::MemorySurface(std::int64_t width, std::int64_t height)
       m_bytes(static_cast<std::size_t>(this->width()) * static_cast<std::size_t>(this->height()) *
               bytesPerPixel) {}
 
+std::span<std::uint8_t> MemorySurface::bytes() {
+    contentChanged();
+    return m_bytes;
+}
+
+std::optional<Surface::Pixels> MemorySurface::pixels() const {
+    return Pixels{.bytes = m_bytes, .bytesPerRow = bytesPerRow()};
+}
+
 std::size_t MemorySurface::bytesPerRow() const {
     return static_cast<std::size_t>(width()) * bytesPerPixel;
 }

@@ -18,6 +18,20 @@ TEST(MemorySurface, HoldsFourBytesPerPixelWithoutPadding) {
     for (const auto byte : surface->bytes()) EXPECT_EQ(byte, 0);
 }
 
+TEST(MemorySurface, WritableBytesMoveTheSeedAndReadsDoNot) {
+    const auto surface = MemorySurface::make(2, 1);
+    const std::uint64_t before = surface->seed();
+    const MemorySurface& reader = *surface;
+    EXPECT_EQ(reader.bytes().size(), 8u);
+    ASSERT_TRUE(reader.pixels());
+    EXPECT_EQ(reader.pixels()->bytesPerRow, 8u);
+    EXPECT_EQ(surface->seed(), before);
+
+    surface->bytes()[0] = 7;
+    EXPECT_NE(surface->seed(), before);
+    EXPECT_EQ(reader.pixels()->bytes[0], 7);
+}
+
 TEST(MemorySurface, NegativeSizeMakesAnEmptySurface) {
     const auto surface = MemorySurface::make(-5, 10);
     EXPECT_EQ(surface->width(), 0);

@@ -1,5 +1,6 @@
 // A Surface whose pixels live in ordinary memory, rows top to bottom with no
-// padding; a new surface is transparent black.
+// padding; a new surface is transparent black. Taking the writable bytes
+// counts as a change of content (the seed moves).
 #pragma once
 
 #include <cstddef>
@@ -18,8 +19,9 @@ public:
     static std::shared_ptr<MemorySurface> make(std::int64_t width, std::int64_t height);
 
     std::size_t bytesPerRow() const;
-    std::span<std::uint8_t> bytes() { return m_bytes; }
+    std::span<std::uint8_t> bytes();
     std::span<const std::uint8_t> bytes() const { return m_bytes; }
+    std::optional<Pixels> pixels() const override;
 
 private:
     MemorySurface(std::int64_t width, std::int64_t height);

@@ -1,0 +1,25 @@
+// Makes, fills and releases the texture pair of one surface for the surface
+// texture cache; the compositor's is GL, tests use a fake.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "zoriva/foundation/Surface.hpp"
+#include "zoriva/render/SurfaceViews.hpp"
+
+namespace zoriva {
+
+class SurfaceTextures {
+public:
+    virtual ~SurfaceTextures() = default;
+
+    // Storage for a width x height surface and its two views; none when refused.
+    virtual std::optional<SurfaceViews> make(std::int64_t width, std::int64_t height) = 0;
+    // Copies BGRA pixels into the storage behind `views`; false when refused.
+    virtual bool upload(const SurfaceViews& views, const Surface::Pixels& pixels,
+                        std::int64_t width, std::int64_t height) = 0;
+    virtual void release(const SurfaceViews& views) = 0;
+};
+
+}  // namespace zoriva

@@ -1,0 +1,478 @@
+#include "zoriva/render/GlCompositor.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "GlFunctions.hpp"
+#include "zoriva/foundation/Overloaded.hpp"
+#include "zoriva/foundation/ZRLog.hpp"
+#include "zoriva/render/Chrome.hpp"
+#include "zoriva/render/Draw.hpp"
+#include "zoriva/render/FreeTypeRasterizer.hpp"
+#include "zoriva/render/GlSurfaceTextures.hpp"
+#include "zoriva/render/GlTextTexture.hpp"
+#include "zoriva/render/ScalingPlan.hpp"
+#include "zoriva/render/ScratchTarget.hpp"
+#include "zoriva/render/SurfaceTextureCache.hpp"
+#include "zoriva/render/TargetPool.hpp"
+#include "zoriva/render/TextCache.hpp"
+#include "zoriva/render/TileUniforms.hpp"
+
+namespace zoriva {
+
+namespace {
+
+constexpr float skippedOpacity = 0.002f;
+constexpr GLuint encodedUnit = 0;
+constexpr GLuint linearUnit = 1;
+constexpr GLuint surroundUnit = 2;
+
+bool drawable(const Rect& rect) {
+    return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
+           std::isfinite(rect.height) && rect.width > 0 && rect.height > 0;
+}
+
+void bindTexture(GLuint unit, GLuint texture) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+std::string glErrorText(GLenum error) {
+    char text[32];
+    std::snprintf(text, sizeof text, "GL error 0x%04X", static_cast<unsigned>(error));
+    return text;
+}
+
+// Holds each surface a frame reads in use until the frame is submitted.
+class SurfacesInUse {
+public:
+    SurfacesInUse() = default;
+    SurfacesInUse(const SurfacesInUse&) = delete;
+    SurfacesInUse& operator=(const SurfacesInUse&) = delete;
+    ~SurfacesInUse() {
+        for (const auto& surface : m_surfaces) surface->decrementUseCount();
+    }
+    void add(std::shared_ptr<Surface> surface) {
+        surface->incrementUseCount();
+        m_surfaces.push_back(std::move(surface));
+    }
+    std::size_t size() const { return m_surfaces.size(); }
+
+private:
+    std::vector<std::shared_ptr<Surface>> m_surfaces;
+};
+
+}  // namespace
+
+// The fixed GL objects of one compositor.
+struct GlCompositor::GlObjects {
+    GLuint vertexArray = 0;
+    GLuint sampler = 0;
+    GLuint uniformBuffer = 0;
+    GLsizeiptr uniformCapacity = 0;
+    GLsizeiptr uniformStride = 0;
+    GLuint placeholderSurround = 0;
+    GLuint timer = 0;
+};
+
+struct GlCompositor::Frame {
+    std::vector<Draw> draws;
+    ScalingPlan plan;
+};
+
+GlCompositor::GlCompositor(std::shared_ptr<GlContext> context, std::unique_ptr<TextRasterizer> rasterizer,
+                           std::optional<std::filesystem::path> programCache)
+    : m_context(std::move(context)), m_gl(std::make_unique<GlObjects>()) {
+    if (!m_context || !m_context->makeCurrent()) {
+        throw CreationError("A GPU resource could not be created: context");
+    }
+    m_programs = std::make_unique<GlPrograms>(*m_context, std::move(programCache));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GlObjects& gl = *m_gl;
+    glGenVertexArrays(1, &gl.vertexArray);
+    glGenSamplers(1, &gl.sampler);
+    glSamplerParameteri(gl.sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(gl.sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenBuffers(1, &gl.uniformBuffer);
+    const GLsizeiptr alignment = std::max(m_context->capabilities().uniformBufferOffsetAlignment, 16);
+    gl.uniformStride = (GLsizeiptr(sizeof(QuadUniforms)) + alignment - 1) / alignment * alignment;
+    glGenTextures(1, &gl.placeholderSurround);
+    glBindTexture(GL_TEXTURE_2D, gl.placeholderSurround);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_R8, 1, 1);
+    const std::uint8_t light = 255;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RED, GL_UNSIGNED_BYTE, &light);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (m_context->capabilities().timerQuery) glGenQueries(1, &gl.timer);
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        throw CreationError("A GPU resource could not be created: placeholder texture (" + glErrorText(error) + ")");
+    }
+
+    m_pool = std::make_unique<TargetPool>(m_context);
+    m_surfaces = std::make_unique<SurfaceTextureCache>(std::make_unique<GlSurfaceTextures>());
+    if (!rasterizer) rasterizer = std::make_unique<FreeTypeRasterizer>();
+    m_text = std::make_unique<TextCache>(std::move(rasterizer), [context = m_context](const TextMask& mask) {
+        return std::shared_ptr<const TextTexture>(GlTextTexture::upload(context, mask));
+    });
+    m_surroundScratch = std::make_unique<ScratchTarget>(m_context, GL_R8, "Zoriva surround maps");
+    m_scaleScratch = std::make_unique<ScratchTarget>(m_context, GL_RGBA8, "Zoriva scaled tiles");
+}
+
+GlCompositor::~GlCompositor() {
+    const ScopedCurrent current(*m_context);
+    m_text.reset();
+    m_surfaces.reset();
+    m_surroundScratch.reset();
+    m_scaleScratch.reset();
+    m_pool.reset();
+    if (!current.ok()) return;
+    const GlObjects& gl = *m_gl;
+    glDeleteVertexArrays(1, &gl.vertexArray);
+    glDeleteSamplers(1, &gl.sampler);
+    glDeleteBuffers(1, &gl.uniformBuffer);
+    glDeleteTextures(1, &gl.placeholderSurround);
+    if (gl.timer) glDeleteQueries(1, &gl.timer);
+    m_programs.reset();
+}
+
+std::shared_ptr<Surface> GlCompositor::render(const RenderFrame& frame) {
+    const std::lock_guard lock(m_mutex);
+    return renderLocked(frame, false);
+}
+
+std::shared_ptr<Surface> GlCompositor::renderAndWait(const RenderFrame& frame) {
+    const std::lock_guard lock(m_mutex);
+    return renderLocked(frame, true);
+}
+
+std::shared_ptr<GlSurface> GlCompositor::renderLocked(const RenderFrame& picture, bool wait) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!m_context->makeCurrent()) return nullptr;
+    if (m_context->isLost()) {
+        if (!m_reportedLoss) ZRLog::logger("render")->error("Frame failed to schedule: {}", "the OpenGL context was lost");
+        m_reportedLoss = true;
+        return nullptr;
+    }
+    collectTimer(false);
+    const auto target = m_pool->next(picture.canvas);
+    if (!target) return nullptr;
+
+    Chrome chrome(picture.canvas, *m_text, m_settings.strings, m_settings.tileOutline);
+    chrome.draws.reserve(32);
+    Frame frame{.draws = {}, .plan = ScalingPlan(picture.canvas)};
+    SurfacesInUse inUse;
+    if (std::holds_alternative<slate::None>(picture.slate)) {
+        for (const RenderTile& tile : picture.tiles) {
+            if (auto surface = addTile(tile, chrome, frame.plan)) inUse.add(std::move(surface));
+        }
+    } else {
+        chrome.slate(picture.slate);
+    }
+    m_surfaces->endFrame(inUse.size() > 0);
+    frame.draws = std::move(chrome.draws);
+
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (m_gl->timer) glBeginQuery(GL_TIME_ELAPSED, m_gl->timer);
+    const bool encoded = encode(frame, target->framebuffer, picture);
+    if (m_gl->timer) glEndQuery(GL_TIME_ELAPSED);
+    if (wait) glFinish();
+    else glFlush();
+    const GLenum error = glGetError();
+    if (!encoded) return nullptr;
+    if (error != GL_NO_ERROR || m_context->isLost()) {
+        ZRLog::logger("render")->error("Frame failed to schedule: {}",
+                                       error != GL_NO_ERROR ? glErrorText(error) : "the OpenGL context was lost");
+        return nullptr;
+    }
+    m_timerPending = m_gl->timer != 0;
+    m_pendingSurfaceTiles = static_cast<std::int64_t>(inUse.size());
+    if (wait) collectTimer(true);
+    m_pool->advance();
+    m_stats.cpuTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return target->surface;
+}
+
+void GlCompositor::collectTimer(bool wait) {
+    if (!m_timerPending) return;
+    GLint available = GL_FALSE;
+    if (!wait) glGetQueryObjectiv(m_gl->timer, GL_QUERY_RESULT_AVAILABLE, &available);
+    if (!wait && available != GL_TRUE) return;
+    GLuint64 nanoseconds = 0;
+    glGetQueryObjectui64v(m_gl->timer, GL_QUERY_RESULT, &nanoseconds);
+    m_stats.gpuTime = static_cast<double>(nanoseconds) * 1e-9;
+    m_stats.surfaceTiles = m_pendingSurfaceTiles;
+    m_timerPending = false;
+}
+
+std::shared_ptr<Surface> GlCompositor::addTile(const RenderTile& tile, Chrome& chrome, ScalingPlan& plan) {
+    if (!(tile.opacity > skippedOpacity) || !drawable(tile.dstRect)) return nullptr;
+    chrome.shadow(tile);
+    std::shared_ptr<Surface> used;
+    const bool labelled = std::visit(
+        Overloaded{[&](const tileSource::Surface& source) {
+                       used = addSurfaceTile(tile, source.surface, chrome, plan);
+                       return true;
+                   },
+                   [&](const tileSource::Placeholder& placeholder) {
+                       chrome.standIn(tile, false, placeholder.word, true);
+                       return true;
+                   },
+                   [&](tileSource::Blank) {
+                       chrome.standIn(tile, true, m_settings.strings.hiddenWord, false);
+                       return true;
+                   },
+                   [&](tileSource::Ghost) {
+                       chrome.ghost(tile);
+                       return false;
+                   }},
+        tile.source);
+    if (labelled && tile.label) chrome.label(*tile.label, tile.dstRect, tile.opacity);
+    return used;
+}
+
+std::shared_ptr<Surface> GlCompositor::addSurfaceTile(const RenderTile& tile,
+                                                      const std::shared_ptr<Surface>& surface,
+                                                      Chrome& chrome, ScalingPlan& plan) {
+    if (!surface) {
+        chrome.unavailable(tile);
+        return nullptr;
+    }
+    const QuadUniforms base = chrome.withTileEdge(
+        chrome.baseUniforms(tile.dstRect, tile.cornerRadius, tile.opacity), tile, true);
+    const auto mapped = surfaceUniforms(base, surface->width(), surface->height(), tile.srcRect,
+                                        tile.dstRect, m_settings.sharpening, m_settings.filterSpace);
+    const auto views = mapped ? m_surfaces->views(*surface) : std::nullopt;
+    if (!mapped || !views) {
+        chrome.unavailable(tile);
+        return nullptr;
+    }
+    QuadUniforms uniforms = mapped->uniforms;
+    if (!mapped->isUnity) {
+        if (m_settings.filterSpace == FilterSpace::adaptive) {
+            if (const auto withMap = plan.addSurround(uniforms, *views, tile.dstRect)) uniforms = *withMap;
+            else uniforms.srcC[1] = static_cast<float>(FilterSpace::gamma);
+        }
+        if (m_settings.sharpening > 0) {
+            if (const auto scaled = plan.addScaled(uniforms, *views, tile.dstRect, m_settings.sharpening)) {
+                chrome.draws.push_back({draw::ScaledTile{}, *scaled});
+                return surface;
+            }
+        }
+    }
+    chrome.draws.push_back({draw::Tile{*views}, uniforms});
+    return surface;
+}
+
+namespace {
+
+// The uniforms of every quad of a frame in one buffer, bound per draw by range.
+class UniformUpload {
+public:
+    explicit UniformUpload(std::size_t stride) : m_stride(stride) {}
+
+    std::size_t add(const QuadUniforms& uniforms) {
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + m_stride);
+        std::memcpy(m_bytes.data() + at, &uniforms, sizeof uniforms);
+        return at;
+    }
+    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+
+private:
+    std::size_t m_stride;
+    std::vector<std::uint8_t> m_bytes;
+};
+
+QuadUniforms onScratch(QuadUniforms uniforms, const ScratchTarget::Texture& scratch) {
+    const auto w = static_cast<float>(scratch.width), h = static_cast<float>(scratch.height);
+    uniforms.canvas = {w, h, 1 / w, 1 / h};
+    return uniforms;
+}
+
+void bindUniforms(GLuint buffer, std::size_t offset) {
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, buffer, GLintptr(offset), GLsizeiptr(sizeof(QuadUniforms)));
+}
+
+void drawQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
+
+}  // namespace
+
+bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const RenderFrame& picture) {
+    GlObjects& gl = *m_gl;
+    const auto tileProgram = [&](const QuadUniforms& uniforms) {
+        const bool unity = (uniforms.taps[2] & draw::flagUnity) != 0;
+        return (*m_programs)[unity ? GlPrograms::unityTile : GlPrograms::tile];
+    };
+    const ScalingPlan& plan = frame.plan;
+    std::optional<ScratchTarget::Texture> surround, scaled;
+    if (!plan.surroundJobs.empty()) {
+        surround = m_surroundScratch->texture(plan.surroundPacker.width, plan.surroundPacker.usedHeight);
+        if (!surround) return false;
+    } else {
+        m_surroundScratch->idleFrame();
+    }
+    if (!plan.scaleJobs.empty()) {
+        scaled = m_scaleScratch->texture(plan.scalePacker.width, plan.scalePacker.usedHeight);
+        if (!scaled) return false;
+    } else {
+        m_scaleScratch->idleFrame();
+    }
+
+    UniformUpload upload(static_cast<std::size_t>(gl.uniformStride));
+    std::vector<std::size_t> surroundAt, scaleAt, stageAt;
+    for (const auto& job : plan.surroundJobs) surroundAt.push_back(upload.add(onScratch(job.uniforms, *surround)));
+    for (const auto& job : plan.scaleJobs) scaleAt.push_back(upload.add(onScratch(job.uniforms, *scaled)));
+    for (const Draw& draw : frame.draws) stageAt.push_back(upload.add(draw.uniforms));
+
+    glBindBuffer(GL_UNIFORM_BUFFER, gl.uniformBuffer);
+    const auto needed = GLsizeiptr(upload.bytes().size());
+    if (needed > gl.uniformCapacity) {
+        gl.uniformCapacity = std::max(needed, 2 * gl.uniformCapacity);
+        glBufferData(GL_UNIFORM_BUFFER, gl.uniformCapacity, nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (needed > 0) glBufferSubData(GL_UNIFORM_BUFFER, 0, needed, upload.bytes().data());
+
+    glBindVertexArray(gl.vertexArray);
+    for (GLuint unit : {encodedUnit, linearUnit, surroundUnit}) glBindSampler(unit, gl.sampler);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendEquation(GL_FUNC_ADD);
+
+    GLuint surroundMap = gl.placeholderSurround;
+    if (surround) {
+        glBindFramebuffer(GL_FRAMEBUFFER, surround->framebuffer);
+        glViewport(0, 0, GLsizei(surround->width), GLsizei(surround->height));
+        glDisable(GL_BLEND);
+        glUseProgram((*m_programs)[GlPrograms::surround]);
+        for (std::size_t i = 0; i < plan.surroundJobs.size(); ++i) {
+            bindTexture(encodedUnit, plan.surroundJobs[i].views.encoded);
+            bindUniforms(gl.uniformBuffer, surroundAt[i]);
+            drawQuad();
+        }
+        surroundMap = surround->texture;
+    }
+    bindTexture(surroundUnit, surroundMap);
+    if (scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled->framebuffer);
+        glViewport(0, 0, GLsizei(scaled->width), GLsizei(scaled->height));
+        glDisable(GL_BLEND);
+        glUseProgram((*m_programs)[GlPrograms::prescale]);
+        for (std::size_t i = 0; i < plan.scaleJobs.size(); ++i) {
+            bindTexture(encodedUnit, plan.scaleJobs[i].views.encoded);
+            bindTexture(linearUnit, plan.scaleJobs[i].views.linear);
+            bindUniforms(gl.uniformBuffer, scaleAt[i]);
+            drawQuad();
+        }
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, GLsizei(picture.canvas.width), GLsizei(picture.canvas.height));
+    const RGBA& bg = picture.background;
+    glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    GLuint current = 0;
+    for (std::size_t i = 0; i < frame.draws.size(); ++i) {
+        const GLuint program = std::visit(
+            Overloaded{[&](const draw::Tile& tile) {
+                           bindTexture(encodedUnit, tile.views.encoded);
+                           bindTexture(linearUnit, tile.views.linear);
+                           return tileProgram(frame.draws[i].uniforms);
+                       },
+                       [&](const draw::ScaledTile&) {
+                           bindTexture(encodedUnit, scaled ? scaled->texture : 0);
+                           bindTexture(linearUnit, scaled ? scaled->texture : 0);
+                           return tileProgram(frame.draws[i].uniforms);
+                       },
+                       [&](const draw::Text& text) {
+                           const auto* mask = dynamic_cast<const GlTextTexture*>(text.texture.get());
+                           bindTexture(encodedUnit, mask ? mask->texture() : 0);
+                           return (*m_programs)[GlPrograms::text];
+                       },
+                       [&](const draw::Shape&) { return (*m_programs)[GlPrograms::shape]; },
+                       [&](const draw::Shadow&) { return (*m_programs)[GlPrograms::shadow]; }},
+            frame.draws[i].kind);
+        if (program != current) glUseProgram(program);
+        current = program;
+        bindUniforms(gl.uniformBuffer, stageAt[i]);
+        drawQuad();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+void GlCompositor::purgeCaches() {
+    const std::lock_guard lock(m_mutex);
+    const ScopedCurrent current(*m_context);
+    if (!current.ok()) return;
+    m_surfaces->purge();
+    m_text->purge();
+    m_surroundScratch->release();
+    m_scaleScratch->release();
+}
+
+float GlCompositor::sharpening() const {
+    const std::lock_guard lock(m_mutex);
+    return m_settings.sharpening;
+}
+
+void GlCompositor::setSharpening(float sharpening) {
+    const std::lock_guard lock(m_mutex);
+    m_settings.sharpening = std::isfinite(sharpening) ? std::max(sharpening, 0.0f) : 0.0f;
+}
+
+FilterSpace GlCompositor::filterSpace() const {
+    const std::lock_guard lock(m_mutex);
+    return m_settings.filterSpace;
+}
+
+void GlCompositor::setFilterSpace(FilterSpace space) {
+    const std::lock_guard lock(m_mutex);
+    m_settings.filterSpace = space;
+}
+
+std::optional<RGBA> GlCompositor::tileOutline() const {
+    const std::lock_guard lock(m_mutex);
+    return m_settings.tileOutline;
+}
+
+void GlCompositor::setTileOutline(std::optional<RGBA> outline) {
+    const std::lock_guard lock(m_mutex);
+    m_settings.tileOutline = outline;
+}
+
+RenderStrings GlCompositor::strings() const {
+    const std::lock_guard lock(m_mutex);
+    return m_settings.strings;
+}
+
+void GlCompositor::setStrings(RenderStrings strings) {
+    const std::lock_guard lock(m_mutex);
+    m_settings.strings = std::move(strings);
+}
+
+RenderStats GlCompositor::lastStats() const {
+    const std::lock_guard lock(m_mutex);
+    return m_stats;
+}
+
+GlCompositor::Usage GlCompositor::usage() const {
+    const std::lock_guard lock(m_mutex);
+    return {.targetBytes = m_pool->bytes(),
+            .scratchBytes = m_surroundScratch->bytes() + m_scaleScratch->bytes(),
+            .surfaceBytes = m_surfaces->bytes(),
+            .surfaceTexturesMade = m_surfaces->texturesMade(),
+            .surfaceUploads = m_surfaces->uploads(),
+            .cachedSurfaces = static_cast<std::int64_t>(m_surfaces->size())};
+}
+
+}  // namespace zoriva

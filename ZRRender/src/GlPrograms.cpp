@@ -1,0 +1,168 @@
+#include "zoriva/render/GlPrograms.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "GlFunctions.hpp"
+#include "zoriva/foundation/ZRLog.hpp"
+#include "zoriva/render/Compositor.hpp"
+#include "zoriva/render/ProgramBinaryFile.hpp"
+#include "zoriva/render/ShaderSource.hpp"
+
+namespace zoriva {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> labels{"tile", "shape", "shadow", "text", "scale", "surround", "unity tile"};
+
+std::string infoLog(GLuint object, bool program) {
+    GLint length = 0;
+    if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    if (program) glGetProgramInfoLog(object, length, nullptr, text.data());
+    else glGetShaderInfoLog(object, length, nullptr, text.data());
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+GLuint compile(GLenum stage, std::string_view entry, bool unityOnly = false) {
+    const std::string source = ShaderSource::stageSource(entry, unityOnly);
+    const char* text = source.c_str();
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        const std::string log = infoLog(shader, false);
+        glDeleteShader(shader);
+        throw Compositor::CreationError("The compositor's shaders failed to compile: " + log);
+    }
+    return shader;
+}
+
+bool linked(GLuint program) {
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    return ok == GL_TRUE;
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Written beside the final name and renamed over it, so a reader never sees half a file.
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    const std::filesystem::path partial = path.string() + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) {
+            std::filesystem::remove(partial, error);
+            return;
+        }
+    }
+    std::filesystem::rename(partial, path, error);
+    if (error) std::filesystem::remove(partial, error);
+}
+
+std::string fileKey(const GlContext& context) {
+    return ProgramBinaryFile::key(context.capabilities().renderer, context.capabilities().version,
+                                  ShaderSource::text());
+}
+
+}  // namespace
+
+GlPrograms::GlPrograms(const GlContext& context, std::optional<std::filesystem::path> cacheDirectory)
+    : m_cacheDirectory(context.capabilities().programBinary ? std::move(cacheDirectory) : std::nullopt) {
+    try {
+        for (std::size_t i = 0; i < m_programs.size(); ++i) m_programs[i] = build(i, context);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+GlPrograms::~GlPrograms() { release(); }
+
+void GlPrograms::release() {
+    for (GLuint& program : m_programs) {
+        if (program) glDeleteProgram(program);
+        program = 0;
+    }
+}
+
+std::uint32_t GlPrograms::build(std::size_t index, const GlContext& context) {
+    const bool unityOnly = index == unityTile;
+    const std::string_view entry = ShaderSource::fragmentEntries[unityOnly ? std::size_t(tile) : index];
+    const std::string fileName = std::string(entry) + (unityOnly ? "_unity" : "") + ".bin";
+    const auto path = m_cacheDirectory ? std::optional(*m_cacheDirectory / fileName) : std::nullopt;
+    const std::string key = fileKey(context);
+    if (path) {
+        if (const auto bytes = readFile(*path)) {
+            if (const auto file = ProgramBinaryFile::decode(*bytes, key)) {
+                const GLuint program = glCreateProgram();
+                glProgramBinary(program, file->format, file->binary.data(), GLsizei(file->binary.size()));
+                if (linked(program)) {
+                    ++m_origins.loadedFromCache;
+                    return program;
+                }
+                glDeleteProgram(program);
+            }
+        }
+    }
+
+    const GLuint vertex = compile(GL_VERTEX_SHADER, ShaderSource::vertexEntry);
+    GLuint fragment = 0;
+    try {
+        fragment = compile(GL_FRAGMENT_SHADER, entry, unityOnly);
+    } catch (...) {
+        glDeleteShader(vertex);
+        throw;
+    }
+    const GLuint program = glCreateProgram();
+    if (path) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    if (!linked(program)) {
+        const std::string log = infoLog(program, true);
+        glDeleteProgram(program);
+        throw Compositor::CreationError("A render pipeline could not be created: " +
+                                        std::string(labels[index]) + ": " + log);
+    }
+    ++m_origins.compiled;
+    if (path) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+        ProgramBinaryFile file{.binary = std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(length, 0)))};
+        GLenum format = 0;
+        glGetProgramBinary(program, length, nullptr, &format, file.binary.data());
+        file.format = format;
+        if (length > 0) writeFile(*path, file.encode(key));
+    }
+    return program;
+}
+
+std::optional<std::filesystem::path> GlPrograms::defaultCacheDirectory() {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/') {
+        return std::filesystem::path(cache) / "zoriva";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
+        return std::filesystem::path(home) / ".cache" / "zoriva";
+    }
+    return std::nullopt;
+}
+
+}  // namespace zoriva

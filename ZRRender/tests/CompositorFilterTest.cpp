@@ -1,0 +1,150 @@
+// The compositor's resampling against the exact area filter worked out on the CPU.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "AreaFilter.hpp"
+#include "ImageFixture.hpp"
+#include "zoriva/render/RenderFrame.hpp"
+
+namespace zoriva::testing {
+namespace {
+
+constexpr RGBA opaqueBlack{0, 0, 0, 1};
+
+Image noise(std::int64_t width, std::int64_t height, unsigned seed) {
+    std::mt19937 random(seed);
+    Image image = Image::filled(width, height, {0, 0, 0, 255});
+    for (std::int64_t y = 0; y < height; ++y) {
+        for (std::int64_t x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) image.at(x, y)[c] = std::uint8_t(random() & 0xFF);
+        }
+    }
+    return image;
+}
+
+Image crop(const Image& image, std::int64_t x0, std::int64_t y0, std::int64_t width, std::int64_t height) {
+    Image out = Image::filled(width, height, {0, 0, 0, 0});
+    for (std::int64_t y = 0; y < height; ++y) {
+        for (std::int64_t x = 0; x < width; ++x) std::copy_n(image.at(x0 + x, y0 + y), 4, out.at(x, y));
+    }
+    return out;
+}
+
+RenderTile surfaceTile(std::shared_ptr<Surface> surface, Rect dst) {
+    return {.source = tileSource::Surface{std::move(surface)}, .srcRect = {0, 0, 1, 1}, .dstRect = dst};
+}
+
+class CompositorFilter : public ImageTest {
+protected:
+    Image draw(const Image& source, Rect dst, PixelSize canvas) {
+        const RenderFrame frame{.canvas = canvas, .background = opaqueBlack,
+                                .tiles = {surfaceTile(surfaceFrom(source), dst)}, .slate = slate::None{}};
+        return readBack(compositor->renderAndWait(frame));
+    }
+};
+
+TEST_F(CompositorFilter, UnityTileIsBitIdenticalToItsSource) {
+    const Image source = noise(64, 48, 1);
+    const Image picture = draw(source, {10, 7, 64, 48}, {100, 80});
+    EXPECT_TRUE(matches(crop(picture, 10, 7, 64, 48), source, 0, testName()));
+    EXPECT_TRUE(matches(crop(picture, 0, 0, 10, 80), Image::filled(10, 80, {0, 0, 0, 255}), 0, testName() + ".left"));
+}
+
+// A crop drawn one pixel narrower or wider is still a straight copy, shifted
+// by a whole texel: every column equals some source column, unblurred.
+TEST_F(CompositorFilter, OffByOneWidthIsAWholeTexelCopy) {
+    const Image source = noise(64, 16, 2);
+    for (const double width : {63.0, 65.0}) {
+        const Image picture = draw(source, {8, 0, width, 16}, {90, 16});
+        for (std::int64_t x = 9; x < 8 + std::int64_t(width) - 1; ++x) {
+            bool found = false;
+            for (std::int64_t t = std::max<std::int64_t>(x - 8 - 1, 0); t <= std::min<std::int64_t>(x - 8 + 1, 63) && !found; ++t) {
+                found = matches(crop(picture, x, 0, 1, 16), crop(source, t, 0, 1, 16), 0, "column");
+            }
+            EXPECT_TRUE(found) << "column " << x << " at width " << width << " is not a source column";
+        }
+    }
+}
+
+struct Reduction {
+    const char* name;
+    std::int64_t srcWidth, srcHeight, dstWidth, dstHeight;
+};
+
+class CompositorReduction : public CompositorFilter, public ::testing::WithParamInterface<Reduction> {};
+
+TEST_P(CompositorReduction, EqualsTheExactBoxAverageInGammaSpace) {
+    const Reduction& r = GetParam();
+    const Image source = noise(r.srcWidth, r.srcHeight, 3);
+    const Image picture = draw(source, {0, 0, double(r.dstWidth), double(r.dstHeight)}, {r.dstWidth, r.dstHeight});
+    EXPECT_TRUE(matches(picture, areaReduce(source, r.dstWidth, r.dstHeight, AverageIn::encoded), 1, testName()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, CompositorReduction,
+                         ::testing::Values(Reduction{"TwoToOne", 96, 72, 48, 36},
+                                           Reduction{"ThreeToOne", 96, 72, 32, 24},
+                                           Reduction{"TwoAndAHalf", 200, 100, 80, 40},
+                                           Reduction{"Uneven", 211, 127, 73, 41},
+                                           Reduction{"TwentyToOne", 400, 60, 20, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The exact box average of a one-texel grating at 2.5:1 alternates between
+// 0.4 and 0.6 in steps of two pixels; every four pixels average to mid-grey,
+// so no slow beat (the alias a single bilinear fetch shows) appears.
+TEST_F(CompositorFilter, FineGratingReducedByTwoAndAHalfShowsNoBeat) {
+    const Image source = [] {
+        Image image = Image::filled(500, 40, {0, 0, 0, 255});
+        for (std::int64_t y = 0; y < 40; ++y) {
+            for (std::int64_t x = 0; x < 500; x += 2) std::fill_n(image.at(x, y), 3, 255);
+        }
+        return image;
+    }();
+    const Image picture = draw(source, {0, 0, 200, 16}, {200, 16});
+    EXPECT_TRUE(matches(picture, areaReduce(source, 200, 16, AverageIn::encoded), 1, testName()));
+    for (std::int64_t y = 0; y < 16; ++y) {
+        for (std::int64_t x = 0; x + 4 <= 200; ++x) {
+            int sum = 0;
+            for (std::int64_t i = 0; i < 4; ++i) sum += picture.at(x + i, y)[1];
+            EXPECT_NEAR(sum / 4.0, 127.5, 1.0) << "at " << x << "," << y;
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+struct SpaceCase {
+    const char* name;
+    std::uint8_t page, ink;
+    FilterSpace space;
+    AverageIn expectedIn;
+};
+
+class CompositorSpaces : public CompositorFilter, public ::testing::WithParamInterface<SpaceCase> {};
+
+// One ink column in every four, in a strip eight texels wide on a wide page:
+// the adaptive space averages in linear light on a dark page (light strokes
+// keep their weight) and in encoded values on a light one.
+TEST_P(CompositorSpaces, AveragesStrokesInTheSpaceThePageCallsFor) {
+    const SpaceCase& c = GetParam();
+    Image source = Image::filled(400, 40, {c.page, c.page, c.page, 255});
+    for (std::int64_t y = 0; y < 40; ++y) {
+        for (const std::int64_t x : {200, 204}) std::fill_n(source.at(x, y), 3, c.ink);
+    }
+    compositor->setFilterSpace(c.space);
+    const Image picture = draw(source, {0, 0, 100, 10}, {100, 10});
+    const Image expected = areaReduce(source, 100, 10, c.expectedIn);
+    EXPECT_TRUE(matches(crop(picture, 48, 2, 6, 6), crop(expected, 48, 2, 6, 6), 1, testName()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LightOnDarkAndDarkOnLight, CompositorSpaces,
+    ::testing::Values(SpaceCase{"GammaLightOnDark", 0, 255, FilterSpace::gamma, AverageIn::encoded},
+                      SpaceCase{"LinearLightOnDark", 0, 255, FilterSpace::linear, AverageIn::linearLight},
+                      SpaceCase{"AdaptiveLightOnDark", 0, 255, FilterSpace::adaptive, AverageIn::linearLight},
+                      SpaceCase{"GammaDarkOnLight", 255, 0, FilterSpace::gamma, AverageIn::encoded},
+                      SpaceCase{"LinearDarkOnLight", 255, 0, FilterSpace::linear, AverageIn::linearLight},
+                      SpaceCase{"AdaptiveDarkOnLight", 255, 0, FilterSpace::adaptive, AverageIn::encoded}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zoriva::testing

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ImageFixture.hpp"
+#include "zoriva/render/Compositor.hpp"
+#include "zoriva/render/GlDiagnostics.hpp"
+#include "zoriva/render/GlPrograms.hpp"
+
+namespace zoriva::testing {
+namespace {
+
+TEST(GlContext, SurfacelessContextOffersWhatTheCompositorNeeds) {
+    const auto context = testContext();
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->platform(), GlContext::Platform::surfaceless);
+    EXPECT_TRUE(context->makeCurrent());
+    EXPECT_TRUE(context->isCurrent());
+    EXPECT_FALSE(context->isLost());
+    const GlCapabilities& caps = context->capabilities();
+    EXPECT_TRUE(caps.isSufficient()) << caps.shortfall();
+    EXPECT_FALSE(caps.renderer.empty());
+    EXPECT_GE(caps.majorVersion * 10 + caps.minorVersion, 43);
+    EXPECT_GE(caps.maxTextureSize, 16384);
+    EXPECT_NE(context->eglDisplay(), nullptr);
+    EXPECT_NE(context->eglContext(), nullptr);
+}
+
+TEST(GlContext, ShortfallNamesWhatIsMissing) {
+    GlCapabilities caps{.version = "3.3 (Core Profile)", .majorVersion = 3, .minorVersion = 3, .coreProfile = true,
+                        .surfacelessContext = false, .textureView = true};
+    EXPECT_FALSE(caps.isSufficient());
+    EXPECT_EQ(caps.shortfall(),
+              "OpenGL 4.3 core (the context offers 3.3 (Core Profile)), EGL_KHR_surfaceless_context");
+}
+
+TEST(GlContext, AnUnreachableXDisplayIsACreationError) {
+    try {
+        GlContext::makeOnX11(":4242");
+        FAIL() << "made a context on a display that does not exist";
+    } catch (const Compositor::CreationError& error) {
+        EXPECT_STREQ(error.what(), "OpenGL is unavailable: the X display cannot be opened");
+    }
+}
+
+TEST(GlPrograms, AllCompileAndLinkFromTheSource) {
+    const auto context = testContext();
+    ASSERT_TRUE(context->makeCurrent());
+    const GlPrograms programs(*context, std::nullopt);
+    for (const auto program : {GlPrograms::tile, GlPrograms::shape, GlPrograms::shadow, GlPrograms::text,
+                               GlPrograms::prescale, GlPrograms::surround, GlPrograms::unityTile}) {
+        EXPECT_NE(programs[program], 0u) << int(program);
+    }
+    EXPECT_EQ(programs.origins().compiled, 7);
+    EXPECT_EQ(programs.origins().loadedFromCache, 0);
+}
+
+}  // namespace
+}  // namespace zoriva::testing
+
+namespace zoriva::testing {
+namespace {
+
+TEST(GlDiagnostics, WithoutAnXDisplayReportTheSurfacelessContext) {
+    testContext();  // the shader cache is off for this process
+    unsetenv("DISPLAY");
+    const GlDiagnostics diagnostics = GlDiagnostics::probe();
+    ASSERT_TRUE(diagnostics.capabilities) << diagnostics.error;
+    EXPECT_EQ(diagnostics.platform, GlContext::Platform::surfaceless);
+    EXPECT_EQ(diagnostics.capabilities->renderer, testContext()->capabilities().renderer);
+    EXPECT_TRUE(diagnostics.capabilities->isSufficient());
+    EXPECT_TRUE(diagnostics.error.empty());
+}
+
+}  // namespace
+}  // namespace zoriva::testing
