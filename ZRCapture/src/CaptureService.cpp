@@ -6,7 +6,9 @@ CaptureService::CaptureService(std::shared_ptr<CaptureBackend> backend, Schedule
                                std::optional<std::string> ownBundleID)
     : m_mainLoop(mainLoop),
       m_coordinator(CaptureCoordinator::make(std::move(backend), std::move(ownBundleID),
-                                             launchRetryDelay, mainLoop)) {}
+                                             launchRetryDelay, mainLoop)) {
+    m_coordinator->observeApplicationLaunches();
+}
 
 void CaptureService::setOnFrame(CaptureCoordinator::OnFrame onFrame) {
     m_coordinator->setOnFrame(std::move(onFrame));
