@@ -8,7 +8,7 @@ namespace zoriva {
 std::ostream& operator<<(std::ostream& out, const DeskWindow& window) {
     return out << "DeskWindow(0x" << std::hex << window.id << std::dec << " " << window.bounds
                << " pid " << OrNone{window.processID} << " class " << OrNone{window.applicationID}
-               << ")";
+               << (window.opaque ? "" : " translucent") << ")";
 }
 
 namespace CaptureWindowRules {

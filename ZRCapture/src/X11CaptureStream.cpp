@@ -22,8 +22,6 @@ namespace zoriva {
 
 namespace {
 
-// A frame read while a left-out window appeared is composed again, this many times at most.
-constexpr int composeAttempts = 3;
 // How far around the display a pointer move may change its pixels: the largest usual cursor.
 constexpr std::int32_t pointerReach = 64;
 constexpr double secondsPerTick = 1e-9;
@@ -71,7 +69,7 @@ public:
 
 private:
     std::optional<PixelRect> locate() const;
-    void drainEvents(bool queuedOnly);
+    void drainEvents();
     void handle(const xcb_generic_event_t& event);
     bool runCommands();
     void wait(std::uint64_t until);
@@ -176,7 +174,7 @@ std::optional<PixelRect> X11CaptureStream::Worker::locate() const {
 void X11CaptureStream::Worker::run() {
     m_nextTick = monotonicTicks();
     while (true) {
-        drainEvents(false);
+        drainEvents();
         if (!runCommands() || m_ended) break;
         const std::uint64_t now = monotonicTicks();
         if (now < m_nextTick) {
@@ -249,9 +247,9 @@ void X11CaptureStream::Worker::wait(std::uint64_t until) {
     }
 }
 
-void X11CaptureStream::Worker::drainEvents(bool queuedOnly) {
+void X11CaptureStream::Worker::drainEvents() {
     while (true) {
-        auto event = owned(queuedOnly ? xcb_poll_for_queued_event(m_connection) : xcb_poll_for_event(m_connection));
+        auto event = owned(xcb_poll_for_event(m_connection));
         if (!event) break;
         handle(*event);
     }
@@ -293,23 +291,20 @@ void X11CaptureStream::Worker::frame() {
         deliver(unusable);
         return;
     }
-    for (int attempt = 0; attempt < composeAttempts; ++attempt) {
-        m_tracker->clearChanged();
-        m_tracker->clearExposure();
-        m_forceComplete = false;
-        m_composer->compose(m_display, m_tracker->plan(), m_tracker->sources(), m_settings.showsCursor);
-        const bool read = m_composer->read(*block);
-        drainEvents(true);
-        if (m_ended) return;
-        if (!read) break;
-        if (!m_tracker->mayHaveExposed()) {
-            deliver(FrameInfo::complete, m_memory->surfaceOn(*block, m_settings.size));
-            return;
-        }
-        m_tracker->refresh();
+    m_tracker->clearChanged();
+    m_forceComplete = false;
+    m_composer->compose(m_display, m_tracker->plan(), m_tracker->sources(), m_settings.showsCursor);
+    const bool read = m_composer->read(*block);
+    if (xcb_connection_has_error(m_connection)) {
+        end(X11CaptureErrors::error(X11CaptureErrors::serverGone, "The connection to the X server broke."));
+        return;
     }
-    m_forceComplete = true;
-    deliver(unusable);
+    if (!read) {
+        m_forceComplete = true;
+        deliver(unusable);
+        return;
+    }
+    deliver(FrameInfo::complete, m_memory->surfaceOn(*block, m_settings.size));
 }
 
 bool X11CaptureStream::Worker::relocate() {

@@ -41,27 +41,18 @@ std::vector<xcb_rectangle_t> targetRectangles(const std::vector<PixelRect>& regi
 }  // namespace
 
 X11Composer::X11Composer(xcb_connection_t* connection, const xcb_screen_t& screen)
-    : m_connection(connection),
-      m_root(screen.root),
-      m_rootVisual(screen.root_visual),
-      m_formats(xcb_render_util_query_formats(connection)) {
+    : m_connection(connection), m_root(screen.root), m_formats(xcb_render_util_query_formats(connection)) {
     if (m_formats) {
         if (const auto* argb = xcb_render_util_find_standard_format(m_formats, XCB_PICT_STANDARD_ARGB_32)) {
             m_argb32 = argb->id;
         }
     }
-    const std::uint32_t values[] = {XCB_RENDER_REPEAT_PAD, XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS};
-    m_rootPicture = xcb_generate_id(connection);
-    xcb_render_create_picture(connection, m_rootPicture, m_root, formatFor(m_rootVisual),
-                              XCB_RENDER_CP_REPEAT | XCB_RENDER_CP_SUBWINDOW_MODE, values);
-    xcb_render_set_picture_filter(connection, m_rootPicture, std::strlen(bilinear), bilinear, 0, nullptr);
 }
 
 X11Composer::~X11Composer() {
     releaseTargets();
     releaseCursor();
     for (const auto& [window, picture] : m_windowPictures) xcb_render_free_picture(m_connection, picture);
-    xcb_render_free_picture(m_connection, m_rootPicture);
     xcb_flush(m_connection);
 }
 
@@ -88,18 +79,7 @@ bool X11Composer::configure(PixelSize display, PixelSize target) {
 
 void X11Composer::compose(const PixelRect& display, const CompositionPlan& plan, const Sources& sources,
                           bool showsCursor) {
-    const Target& first = m_targets.front();
-    const double scaleX = double(first.size.width) / display.width;
-    const double scaleY = double(first.size.height) / display.height;
-    const auto width = std::uint16_t(first.size.width);
-    const auto height = std::uint16_t(first.size.height);
-
-    const auto rootMapping = transform(scaleX, scaleY, display.x, display.y);
-    xcb_render_set_picture_transform(m_connection, m_rootPicture, rootMapping);
-    xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_rootPicture, XCB_NONE, first.picture, 0, 0, 0,
-                         0, 0, 0, width, height);
-    if (!plan.hidden.empty()) paintHidden(display, plan, sources, scaleX, scaleY);
-
+    paintWindows(display, plan, sources);
     for (std::size_t pass = 1; pass < m_targets.size(); ++pass) {
         const Target& from = m_targets[pass - 1];
         const Target& to = m_targets[pass];
@@ -112,21 +92,24 @@ void X11Composer::compose(const PixelRect& display, const CompositionPlan& plan,
     if (showsCursor) paintCursor(display);
 }
 
-void X11Composer::paintHidden(const PixelRect& display, const CompositionPlan& plan, const Sources& sources,
-                              double scaleX, double scaleY) {
+void X11Composer::paintWindows(const PixelRect& display, const CompositionPlan& plan, const Sources& sources) {
     const Target& first = m_targets.front();
-    const auto hidden = targetRectangles(plan.hidden, scaleX, scaleY, first.size);
-    const xcb_render_color_t black{0, 0, 0, 0xffff};
-    xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, first.picture, black,
-                               std::uint32_t(hidden.size()), hidden.data());
-    for (const CompositionPlan::Repaint& repaint : plan.repaints) {
-        const auto source = sources.find(repaint.window);
+    const double scaleX = double(first.size.width) / display.width;
+    const double scaleY = double(first.size.height) / display.height;
+    const auto background = targetRectangles(plan.background, scaleX, scaleY, first.size);
+    if (!background.empty()) {
+        const xcb_render_color_t black{0, 0, 0, 0xffff};
+        xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, first.picture, black,
+                                   std::uint32_t(background.size()), background.data());
+    }
+    for (const CompositionPlan::Paint& paint : plan.paints) {
+        const auto source = sources.find(paint.window);
         if (source == sources.end()) continue;
-        const xcb_render_picture_t picture = pictureFor(repaint.window, source->second);
+        const xcb_render_picture_t picture = pictureFor(paint.window, source->second);
         const auto mapping = transform(scaleX, scaleY, display.x - source->second.originX,
                                        display.y - source->second.originY);
         xcb_render_set_picture_transform(m_connection, picture, mapping);
-        const auto clip = targetRectangles(repaint.clip, scaleX, scaleY, first.size);
+        const auto clip = targetRectangles(paint.clip, scaleX, scaleY, first.size);
         xcb_render_set_picture_clip_rectangles(m_connection, first.picture, 0, 0, std::uint32_t(clip.size()),
                                                clip.data());
         xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, picture, XCB_NONE, first.picture, 0, 0, 0, 0,

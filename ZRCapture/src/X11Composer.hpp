@@ -1,7 +1,8 @@
-// Composes one display in the X server with RENDER: the screen as shown,
-// then the hidden region filled and repainted from the kept windows, scaled
-// through a chain of bilinear passes (DownscaleChain) into the capture size,
-// the pointer on top; then read into frame memory. Stream thread only.
+// Composes one display in the X server with RENDER as a CompositionPlan
+// says, each kept window from its own pixels, scaled on the way into the
+// first pass and then through the rest of the chain of bilinear passes
+// (DownscaleChain) into the capture size, the pointer on top; then read into
+// frame memory. Stream thread only.
 //
 // Every picture and pixmap it makes is freed when it is reconfigured or
 // destroyed; window pictures when the window is forgotten.
@@ -58,8 +59,7 @@ private:
     };
 
     xcb_render_picture_t pictureFor(xcb_window_t window, const Source& source);
-    void paintHidden(const PixelRect& display, const CompositionPlan& plan, const Sources& sources,
-                     double scaleX, double scaleY);
+    void paintWindows(const PixelRect& display, const CompositionPlan& plan, const Sources& sources);
     void paintCursor(const PixelRect& display);
     void releaseTargets();
     void releaseCursor();
@@ -67,10 +67,8 @@ private:
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root;
-    xcb_visualid_t m_rootVisual;
     const xcb_render_query_pict_formats_reply_t* m_formats;  // owned by xcb-render-util
     xcb_render_pictformat_t m_argb32 = XCB_NONE;
-    xcb_render_picture_t m_rootPicture = XCB_NONE;
     PixelSize m_displaySize{};
     std::vector<Target> m_targets;
     std::unordered_map<xcb_window_t, xcb_render_picture_t> m_windowPictures;

@@ -1,14 +1,15 @@
 #include "X11DeskTracker.hpp"
 
+#include <algorithm>
+
 #include "X11Reply.hpp"
 
 namespace zoriva {
 
 namespace {
 
-// A filter reads one pixel around each sample, so a hidden window's
-// neighbours are repainted that far too.
-constexpr std::int32_t filterMargin = 1;
+// Windows of this depth carry alpha and show what lies beneath them.
+constexpr std::uint8_t translucentDepth = 32;
 
 }  // namespace
 
@@ -59,55 +60,33 @@ bool X11DeskTracker::handle(const xcb_generic_event_t& event) {
     }
     switch (type) {
         case XCB_CREATE_NOTIFY:
+            m_stale = true;
+            return true;
+        case XCB_MAP_NOTIFY: {
+            // A client names its class before it maps, so the owner is read again at each map.
+            const auto& mapped = reinterpret_cast<const xcb_map_notify_event_t&>(event);
+            if (const auto found = m_tracked.find(mapped.window); found != m_tracked.end()) {
+                found->second.ownerStale = true;
+            }
+            structureChanged();
+            return true;
+        }
         case XCB_DESTROY_NOTIFY:
         case XCB_UNMAP_NOTIFY:
         case XCB_GRAVITY_NOTIFY:
-            m_stale = true;
-            m_changed = true;
-            return true;
-        case XCB_MAP_NOTIFY: {
-            const auto& mapped = reinterpret_cast<const xcb_map_notify_event_t&>(event);
-            // Its owner is read again: a window may be reused by another program's class.
-            if (const auto found = m_tracked.find(mapped.window); found != m_tracked.end()) {
-                dropDamage(found->second);
-                m_tracked.erase(found);
-            }
-            structureChanged(mapped.window, true);
-            return true;
-        }
-        case XCB_REPARENT_NOTIFY: {
-            const auto& moved = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
-            structureChanged(moved.window, moved.parent == m_root);
-            return true;
-        }
-        case XCB_CONFIGURE_NOTIFY: {
-            const auto& configured = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-            const PixelRect bounds{configured.x, configured.y, configured.width + 2 * configured.border_width,
-                                   configured.height + 2 * configured.border_width};
-            structureChanged(configured.window, bounds.intersection(m_display).has_value());
-            return true;
-        }
+        case XCB_REPARENT_NOTIFY:
+        case XCB_CONFIGURE_NOTIFY:
         case XCB_CIRCULATE_NOTIFY:
-            structureChanged(reinterpret_cast<const xcb_circulate_notify_event_t&>(event).window, true);
+            structureChanged();
             return true;
         default:
             return false;
     }
 }
 
-void X11DeskTracker::structureChanged(xcb_window_t window, bool mayExpose) {
+void X11DeskTracker::structureChanged() {
     m_stale = true;
     m_changed = true;
-    if (mayExpose && window != m_root && isLeftOut(window)) m_exposure = true;
-}
-
-bool X11DeskTracker::isLeftOut(xcb_window_t window) {
-    auto found = m_tracked.find(window);
-    if (found == m_tracked.end()) {
-        const xcb_window_t one[] = {window};
-        found = m_tracked.emplace(window, Tracked{m_owners.read(one).front(), XCB_NONE}).first;
-    }
-    return isLeftOut(DeskWindow{window, {}, found->second.owner.processID, found->second.owner.applicationID});
 }
 
 bool X11DeskTracker::isLeftOut(const DeskWindow& window) const {
@@ -140,17 +119,24 @@ void X11DeskTracker::refresh() {
             continue;
         }
         const std::int32_t border = geometry->border_width;
-        windows.push_back({children[index],
-                           {geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border}});
+        DeskWindow window{children[index],
+                          {geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border}};
+        window.opaque = geometry->depth != translucentDepth;
+        windows.push_back(std::move(window));
         sources[children[index]] = {attribute->visual, geometry->x + border, geometry->y + border};
     }
 
     std::vector<xcb_window_t> unknown;
     for (const DeskWindow& window : windows) {
-        if (!m_tracked.contains(window.id)) unknown.push_back(window.id);
+        const auto found = m_tracked.find(window.id);
+        if (found == m_tracked.end() || found->second.ownerStale) unknown.push_back(window.id);
     }
     const std::vector<WindowOwner> owners = m_owners.read(unknown);
-    for (std::size_t index = 0; index < unknown.size(); ++index) m_tracked[unknown[index]] = {owners[index], XCB_NONE};
+    for (std::size_t index = 0; index < unknown.size(); ++index) {
+        Tracked& tracked = m_tracked[unknown[index]];
+        tracked.owner = owners[index];
+        tracked.ownerStale = false;
+    }
     for (auto it = m_tracked.begin(); it != m_tracked.end();) {
         if (sources.contains(it->first)) {
             ++it;
@@ -191,7 +177,7 @@ void X11DeskTracker::dropDamage(Tracked& tracked) {
 }
 
 CompositionPlan X11DeskTracker::plan() const {
-    return CompositionPlan::make(m_windows, m_display, m_ownProcessID, m_excluded, filterMargin);
+    return CompositionPlan::make(m_windows, m_display, m_ownProcessID, m_excluded);
 }
 
 }  // namespace zoriva

@@ -45,10 +45,6 @@ public:
     // Something on the display changed since the last clearChanged().
     bool hasChanged() const { return m_changed; }
     void clearChanged() { m_changed = false; }
-    // A left-out window may have appeared or moved since the last clearExposure():
-    // a frame read meanwhile may hold its pixels.
-    bool mayHaveExposed() const { return m_exposure; }
-    void clearExposure() { m_exposure = false; }
 
     CompositionPlan plan() const;
     const X11Composer::Sources& sources() const { return m_sources; }
@@ -57,11 +53,11 @@ public:
 private:
     struct Tracked {
         WindowOwner owner;
+        bool ownerStale = false;  // read again at the next refresh
         xcb_damage_damage_t damage = XCB_NONE;
     };
 
-    void structureChanged(xcb_window_t window, bool mayExpose);
-    bool isLeftOut(xcb_window_t window);
+    void structureChanged();
     bool isLeftOut(const DeskWindow& window) const;
     void followDamage();
     void dropDamage(Tracked& tracked);
@@ -79,7 +75,6 @@ private:
     std::unordered_map<xcb_window_t, Tracked> m_tracked;  // every viewable top-level
     bool m_stale = true;
     bool m_changed = true;
-    bool m_exposure = false;
 };
 
 }  // namespace zoriva

@@ -10,7 +10,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::UnorderedElementsAreArray;
 
 constexpr std::uint32_t ownPID = 4242;
 const PixelRect display{100, 50, 400, 300};
@@ -79,63 +78,60 @@ TEST(CaptureWindowRules, LeavesOutOwnProcessOwnClassAndExcludedApplications) {
     }
 }
 
-TEST(CompositionPlan, NothingLeftOutMeansNothingToRepaint) {
-    const auto plan = CompositionPlan::make({window(1, {100, 50, 200, 200}), window(2, {150, 100, 500, 500})},
-                                            display, ownPID, {}, 1);
-    EXPECT_EQ(plan, CompositionPlan{});
+std::vector<std::uint32_t> paintedWindows(const CompositionPlan& plan) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& paint : plan.paints) ids.push_back(paint.window);
+    return ids;
 }
 
-TEST(CompositionPlan, OwnWindowOnTopIsHiddenAndRepaintedFromTheWindowBeneath) {
-    // An editor filling the display, Zoriva's HUD on top at (120, 80) size 50×40 on the screen.
+TEST(CompositionPlan, StackedWindowsArePaintedBottomToTopEachOnlyWhereItShows) {
+    // An editor filling the display, a terminal over its top-left, a browser over both.
     const auto plan = CompositionPlan::make(
-        {window(1, {100, 50, 400, 300}), window(2, {120, 80, 50, 40}, "zoriva")}, display, ownPID, {}, 1);
-    const PixelRect hud{19, 29, 52, 42};  // display-relative, grown by the margin
-    expectCovers(plan.hidden, {hud});
-    ASSERT_EQ(plan.repaints.size(), 1u);
-    EXPECT_EQ(plan.repaints[0].window, 1u);
-    EXPECT_EQ(plan.repaints[0].bounds, (PixelRect{0, 0, 400, 300}));
-    expectCovers(plan.repaints[0].clip, {hud});
+        {window(1, {100, 50, 400, 300}), window(2, {100, 50, 200, 200}), window(3, {200, 100, 200, 100})},
+        display, ownPID, {});
+    EXPECT_THAT(paintedWindows(plan), ElementsAre(1u, 2u, 3u));
+    const PixelRect editor{0, 0, 400, 300}, terminal{0, 0, 200, 200}, browser{100, 50, 200, 100};
+    expectCovers(plan.paints[0].clip, subtract(subtract({editor}, terminal), browser));
+    expectCovers(plan.paints[1].clip, subtract({terminal}, browser));
+    expectCovers(plan.paints[2].clip, {browser});
+    EXPECT_THAT(plan.background, IsEmpty());
 }
 
-TEST(CompositionPlan, RepaintsStackBottomToTopEachClippedToItsVisiblePart) {
-    // Two editors side by side overlapping, an excluded chat window spanning both, a kept
-    // terminal above the chat covering part of it.
+TEST(CompositionPlan, LeftOutWindowsLeaveWhatLiesBeneathShowing) {
+    // Zoriva's HUD and an excluded chat window over an editor; the chat spills past the editor.
     const auto plan = CompositionPlan::make(
         {
-            window(1, {100, 50, 250, 300}),
-            window(2, {300, 50, 200, 300}),
-            window(3, {200, 100, 200, 100}, "Chat"),
-            window(4, {350, 150, 50, 50}, "term"),
+            window(1, {100, 50, 200, 300}),
+            window(2, {120, 80, 50, 40}, "zoriva"),
+            window(3, {250, 100, 100, 50}, "Chat"),
+            window(4, {400, 300, 30, 30}, "tool", ownPID),
         },
-        display, ownPID, {"chat"}, 0);
-    // Chat is at (100, 50) size 200×100 on the display; the terminal covers its bottom-right 50×50.
-    expectCovers(plan.hidden, subtract({{100, 50, 200, 100}}, {250, 100, 50, 50}));
-    ASSERT_EQ(plan.repaints.size(), 2u);
-    EXPECT_EQ(plan.repaints[0].window, 1u);
-    EXPECT_EQ(plan.repaints[1].window, 2u);
-    // Editor 1 shows left of editor 2 (x < 200), editor 2 shows from x 200 on.
-    expectCovers(plan.repaints[0].clip, {{100, 50, 100, 100}});
-    expectCovers(plan.repaints[1].clip, subtract({{200, 50, 100, 100}}, {250, 100, 50, 50}));
+        display, ownPID, {"chat"});
+    EXPECT_THAT(paintedWindows(plan), ElementsAre(1u));
+    expectCovers(plan.paints[0].clip, {{0, 0, 200, 300}});
+    expectCovers(plan.background, {{200, 0, 200, 300}});
 }
 
-TEST(CompositionPlan, LeftOutWindowsCoveredByKeptOnesOrOffTheDisplayHideNothing) {
+TEST(CompositionPlan, ATranslucentWindowHidesNothingBeneathIt) {
+    DeskWindow glass = window(2, {150, 100, 100, 100});
+    glass.opaque = false;
+    const auto plan = CompositionPlan::make({window(1, {100, 50, 200, 200}), glass}, display, ownPID, {});
+    EXPECT_THAT(paintedWindows(plan), ElementsAre(1u, 2u));
+    expectCovers(plan.paints[0].clip, {{0, 0, 200, 200}});
+    expectCovers(plan.background, subtract({{0, 0, 400, 300}}, {0, 0, 200, 200}));
+}
+
+TEST(CompositionPlan, WindowsOffTheDisplayOrFullyCoveredAreNotPainted) {
     const auto plan = CompositionPlan::make(
         {
-            window(1, {150, 100, 50, 50}, "zoriva"),   // beneath the editor
+            window(1, {150, 100, 50, 50}),  // beneath the editor
             window(2, {100, 50, 400, 300}),
-            window(3, {600, 50, 100, 100}, "zoriva"),  // on another monitor
+            window(3, {600, 50, 100, 100}),  // on another monitor
+            window(4, {50, 0, 100, 100}),    // partly on this display
         },
-        display, ownPID, {}, 1);
-    EXPECT_THAT(plan.hidden, IsEmpty());
-    EXPECT_THAT(plan.repaints, IsEmpty());
-}
-
-TEST(CompositionPlan, HiddenRegionIsClippedToTheDisplay) {
-    const auto plan =
-        CompositionPlan::make({window(1, {50, 0, 100, 100}, "zoriva")}, display, ownPID, {}, 1);
-    // Covers screen x 50...150, y 0...100; on the display x 0...51, y 0...51 with the margin.
-    expectCovers(plan.hidden, {{0, 0, 51, 51}});
-    EXPECT_THAT(plan.repaints, IsEmpty());  // nothing kept beneath: the background shows
+        display, ownPID, {});
+    EXPECT_THAT(paintedWindows(plan), ElementsAre(2u, 4u));
+    expectCovers(plan.paints[1].clip, {{0, 0, 50, 50}});
 }
 
 }  // namespace

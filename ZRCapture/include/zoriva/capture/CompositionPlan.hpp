@@ -1,10 +1,10 @@
-// How one display is composed without the windows capture leaves out. The
-// screen as shown (the root with its inferiors) is painted first; it is
-// exact everywhere except where a left-out window shows. Those places, the
-// hidden region, are filled with the background and repainted from the kept
-// windows, bottom to top, each clipped to its visible part there, so that no
-// pixel is drawn more than once per window and no pixel of a left-out window
-// survives.
+// How one display is composed without the windows capture leaves out: every
+// kept window is painted from its own pixels (never from the screen, which
+// shows the left-out ones too), bottom to top, each clipped to the part of
+// it that no opaque kept window above covers, so that a pixel is painted
+// once however many windows are stacked; the background fills what no
+// opaque kept window covers. A left-out window leaves no trace: what lies
+// beneath it shows instead.
 //
 // Rectangles are relative to the display's top-left corner, in X pixels.
 #pragma once
@@ -21,27 +21,23 @@
 namespace zoriva {
 
 struct CompositionPlan {
-    struct Repaint {
+    struct Paint {
         std::uint32_t window = 0;
-        PixelRect bounds{};             // the window's rectangle
-        std::vector<PixelRect> clip{};  // the part of the hidden region it shows, disjoint
+        std::vector<PixelRect> clip{};  // the part of the window that shows, disjoint
 
-        bool operator==(const Repaint&) const = default;
+        bool operator==(const Paint&) const = default;
     };
 
-    std::vector<PixelRect> hidden{};  // disjoint; empty when nothing is left out
-    std::vector<Repaint> repaints{};  // bottom to top
+    std::vector<PixelRect> background{};  // disjoint
+    std::vector<Paint> paints{};          // bottom to top
 
-    // `windows` bottom to top, as the server stacks them. A left-out window
-    // hides its visible part grown by `margin` pixels on every side, which
-    // covers what a filter reads around each target pixel.
+    // `windows` bottom to top, as the server stacks them.
     static CompositionPlan make(const std::vector<DeskWindow>& windows, const PixelRect& display,
-                                std::uint32_t ownProcessID, const std::set<std::string>& excluded,
-                                std::int32_t margin);
+                                std::uint32_t ownProcessID, const std::set<std::string>& excluded);
 
     bool operator==(const CompositionPlan&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const CompositionPlan::Repaint& repaint);
+std::ostream& operator<<(std::ostream& out, const CompositionPlan::Paint& paint);
 
 }  // namespace zoriva

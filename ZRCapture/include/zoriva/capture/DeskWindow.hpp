@@ -19,6 +19,7 @@ struct DeskWindow {
     PixelRect bounds{};  // on the screen, border included
     std::optional<std::uint32_t> processID{};   // _NET_WM_PID
     std::optional<std::string> applicationID{};  // the WM_CLASS class, as the window gives it
+    bool opaque = true;  // false for a window with an alpha channel, which shows what lies beneath
 
     bool operator==(const DeskWindow&) const = default;
 };
