@@ -1,0 +1,96 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <thread>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "zoriva/foundation/QtScheduler.hpp"
+
+namespace zoriva {
+namespace {
+
+using ::testing::ElementsAre;
+
+class QtSchedulerTest : public ::testing::Test {
+protected:
+    // Runs the event loop until `done` or a generous limit; returns `done`.
+    bool runUntil(const std::function<bool()>& done) {
+        QEventLoop loop;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(5000);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done()) loop.quit();
+        });
+        poll.start(0);
+        if (!done()) loop.exec();
+        return done();
+    }
+
+    int argc = 1;
+    char name[8] = "test";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    QtScheduler scheduler;
+};
+
+TEST_F(QtSchedulerTest, PostedTasksRunInOrderOnTheLoopThreadFromAnyThread) {
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    scheduler.post([&] { order.push_back(1); });
+    std::thread other([&] { scheduler.post([&] {
+        order.push_back(2);
+        threads.push_back(std::this_thread::get_id());
+    }); });
+    other.join();
+    scheduler.post([&] { order.push_back(3); });
+    EXPECT_TRUE(order.empty());
+    ASSERT_TRUE(runUntil([&] { return order.size() == 3; }));
+    EXPECT_THAT(order, ElementsAre(1, 2, 3));
+    EXPECT_THAT(threads, ElementsAre(std::this_thread::get_id()));
+}
+
+TEST_F(QtSchedulerTest, DelayedTasksNeverRunEarlyAndCancelledOnesNeverRun) {
+    const double start = scheduler.now();
+    double ranAt = 0;
+    bool cancelledRan = false;
+    scheduler.after(0.05, [&] { ranAt = scheduler.now(); });
+    const auto cancelled = scheduler.after(0.01, [&] { cancelledRan = true; });
+    scheduler.cancel(cancelled);
+    scheduler.cancel(Scheduler::TimerID{9999});  // unknown: ignored
+    ASSERT_TRUE(runUntil([&] { return ranAt > 0; }));
+    EXPECT_GE(ranAt - start, 0.05);
+    EXPECT_FALSE(cancelledRan);
+}
+
+TEST_F(QtSchedulerTest, ARepeatingTaskCanCancelItselfFromInside) {
+    int runs = 0;
+    Scheduler::TimerID timer;
+    timer = scheduler.repeat(0.001, [&] {
+        if (++runs == 3) scheduler.cancel(timer);
+    });
+    ASSERT_TRUE(runUntil([&] { return runs >= 3; }));
+    bool later = false;
+    scheduler.after(0.02, [&] { later = true; });
+    ASSERT_TRUE(runUntil([&] { return later; }));
+    EXPECT_EQ(runs, 3);
+}
+
+TEST_F(QtSchedulerTest, NowIsTheMonotonicClockInSeconds) {
+    timespec before{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    const double now = scheduler.now();
+    timespec after{};
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    EXPECT_GE(now, double(before.tv_sec) + before.tv_nsec * 1e-9);
+    EXPECT_LE(now, double(after.tv_sec) + after.tv_nsec * 1e-9);
+}
+
+}  // namespace
+}  // namespace zoriva

@@ -1,0 +1,78 @@
+#include "Diagnosis.hpp"
+
+#include <spdlog/fmt/fmt.h>
+
+#include "zoriva/topology/DisplayProbe.hpp"
+#include "zoriva/x11/X11Connection.hpp"
+
+namespace zoriva {
+
+namespace {
+
+std::string flags(const DisplayDescriptor& display) {
+    std::string text;
+    if (display.isMain) text += ", main";
+    if (display.isBuiltin) text += ", built-in";
+    return text;
+}
+
+std::string listOrNone(const std::vector<std::string>& items) {
+    return items.empty() ? "none" : fmt::format("{}", fmt::join(items, ", "));
+}
+
+}  // namespace
+
+std::string diagnosisText(const Diagnosis& diagnosis) {
+    std::string text = fmt::format("X display {}\n", diagnosis.display);
+    text += fmt::format("Displays ({}, in desk order):\n", diagnosis.displays.size());
+    int number = 1;
+    for (const DisplayDescriptor& display : diagnosis.displays) {
+        text += fmt::format("  {}. {} [{}]\n", number++, display.name, display.id.raw);
+        text += fmt::format("     frame {}×{} at ({}, {}), {}×{} pixels, {:.2f} Hz{}\n", display.frame.width,
+                            display.frame.height, display.frame.x, display.frame.y, display.pixelSize.width,
+                            display.pixelSize.height, display.refreshHz, flags(display));
+    }
+    text += fmt::format("X extensions found: {}\n", listOrNone(diagnosis.extensions.found()));
+    text += fmt::format("X extensions missing: {}\n", listOrNone(diagnosis.extensions.missing()));
+    return text;
+}
+
+nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
+    nlohmann::json displays = nlohmann::json::array();
+    for (const DisplayDescriptor& display : diagnosis.displays) {
+        displays.push_back({
+            {"id", display.id.raw},
+            {"name", display.name},
+            {"frame", {{"x", display.frame.x}, {"y", display.frame.y}, {"width", display.frame.width},
+                       {"height", display.frame.height}}},
+            {"pixelSize", {{"width", display.pixelSize.width}, {"height", display.pixelSize.height}}},
+            {"refreshHz", display.refreshHz},
+            {"isMain", display.isMain},
+            {"isBuiltin", display.isBuiltin},
+        });
+    }
+    return {{"display", diagnosis.display},
+            {"displays", displays},
+            {"extensions", {{"found", diagnosis.extensions.found()}, {"missing", diagnosis.extensions.missing()}}}};
+}
+
+int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
+    const auto opened = x11::X11Connection::open();
+    if (!opened.connection) {
+        errors << "zoriva: " << opened.error << "\n";
+        return 2;
+    }
+    x11::X11Connection& connection = *opened.connection;
+    DisplayProbe probe(connection);
+    const Diagnosis diagnosis{.display = connection.displayName(),
+                              .displays = probe.readDisplays({}),
+                              .extensions = connection.extensions()};
+    if (json) {
+        out << diagnosisJson(diagnosis).dump(2) << "\n";
+    } else {
+        out << diagnosisText(diagnosis);
+    }
+    return 0;
+}
+
+}  // namespace zoriva

@@ -1,0 +1,30 @@
+// What `zoriva --diagnose` reports: the displays in desk order and the X
+// extensions found or missing, as text for people and as one JSON object for
+// scripts and bug reports. The JSON keys are an interface: keep them stable.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "zoriva/foundation/DisplayDescriptor.hpp"
+#include "zoriva/x11/X11Extensions.hpp"
+
+namespace zoriva {
+
+struct Diagnosis {
+    std::string display{};                    // the X display, ":0"
+    std::vector<DisplayDescriptor> displays{};  // desk order
+    x11::X11Extensions extensions{};
+};
+
+std::string diagnosisText(const Diagnosis& diagnosis);
+nlohmann::json diagnosisJson(const Diagnosis& diagnosis);
+
+// Connects to $DISPLAY, reads and prints. Returns the exit status: 0, or 2
+// with one line on `errors` when there is no usable X display.
+int runDiagnose(bool json, std::ostream& out, std::ostream& errors);
+
+}  // namespace zoriva

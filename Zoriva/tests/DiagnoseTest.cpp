@@ -1,0 +1,92 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "Diagnosis.hpp"
+#include "zoriva/x11/testing/HeadlessDesk.hpp"
+#include "zoriva/x11/testing/TestEdid.hpp"
+
+namespace zoriva {
+namespace {
+
+using ::testing::HasSubstr;
+using x11::testing::HeadlessDesk;
+
+struct Finished {
+    int status = -1;
+    std::string output;  // standard output, or standard error when asked
+};
+
+// Runs the zoriva executable through the shell with `environment` in front.
+Finished runZoriva(const std::string& environment, const std::string& arguments, bool errorsOnly = false) {
+    const std::string command = environment + " " + ZORIVA_BINARY + " " + arguments +
+                                (errorsOnly ? " 2>&1 >/dev/null" : " 2>/dev/null");
+    FILE* pipe = popen(command.c_str(), "r");
+    Finished run;
+    char buffer[4096];
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, count);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(DiagnoseTest, ListsTheMonitorsOfATwoMonitorDeskAsJson) {
+    HeadlessDesk desk({.monitors = {{.x = 0, .y = 0, .width = 1920, .height = 1080, .primary = true},
+                                    {.x = 1920, .y = 0, .width = 2560, .height = 1440, .refreshHz = 144}}});
+    desk.setEdid(1, x11::testing::makeEdid({.manufacturer = "DEL", .product = 0xA0B1, .serial = 77, .name = "U2723QE"}));
+    const Finished run = runZoriva("DISPLAY=" + desk.display(), "--diagnose --json");
+    ASSERT_EQ(run.status, 0);
+    const nlohmann::json report = nlohmann::json::parse(run.output);
+    ASSERT_EQ(report["displays"].size(), 2u);
+    EXPECT_EQ(report["displays"][0], nlohmann::json::parse(R"({
+        "id": "edid-0000-0000-00000000", "name": "DUMMY0",
+        "frame": {"x": 0.0, "y": 0.0, "width": 1920.0, "height": 1080.0},
+        "pixelSize": {"width": 1920, "height": 1080},
+        "refreshHz": 60.0, "isMain": true, "isBuiltin": false})"));
+    const nlohmann::json& second = report["displays"][1];
+    EXPECT_EQ(second["id"], "edid-10AC-A0B1-0000004D");
+    EXPECT_EQ(second["name"], "U2723QE");
+    EXPECT_EQ(second["frame"]["x"], 1920.0);
+    EXPECT_EQ(second["pixelSize"]["height"], 1440);
+    EXPECT_NEAR(second["refreshHz"].get<double>(), 144, 1e-6);
+    EXPECT_EQ(second["isMain"], false);
+    EXPECT_TRUE(report["extensions"]["missing"].empty());
+    EXPECT_EQ(report["display"], desk.display());
+}
+
+TEST(DiagnoseTest, TextReportNamesEachDisplayInDeskOrder) {
+    HeadlessDesk desk({.monitors = {{.x = 1280, .width = 1920, .height = 1080, .primary = true},
+                                    {.x = 0, .width = 1280, .height = 1024}}});
+    const Finished run = runZoriva("DISPLAY=" + desk.display(), "--diagnose");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_THAT(run.output, HasSubstr("Displays (2, in desk order):\n"
+                                      "  1. DUMMY1 [edid-0000-0000-00000000#2]\n"
+                                      "     frame 1280×1024 at (0, 0), 1280×1024 pixels, 60.00 Hz\n"
+                                      "  2. DUMMY0 [edid-0000-0000-00000000]\n"
+                                      "     frame 1920×1080 at (1280, 0), 1920×1080 pixels, 60.00 Hz, main\n"));
+    EXPECT_THAT(run.output, HasSubstr("X extensions missing: none\n"));
+}
+
+TEST(DiagnoseTest, WithoutAnXDisplayItSaysSoInOneLineAndExits2) {
+    for (const char* environment : {"env -u DISPLAY", "DISPLAY=:4093"}) {
+        SCOPED_TRACE(environment);
+        const Finished run = runZoriva(environment, "--diagnose --json", true);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_THAT(run.output, HasSubstr("zoriva: "));
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+}
+
+TEST(DiagnoseTest, UnknownArgumentsGetTheUsage) {
+    const Finished run = runZoriva("env -u DISPLAY", "--diagnoze", true);
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.output, "usage: zoriva --diagnose [--json]\n");
+}
+
+}  // namespace
+}  // namespace zoriva
