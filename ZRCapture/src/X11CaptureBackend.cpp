@@ -8,7 +8,7 @@
 #include "X11CaptureExtensions.hpp"
 #include "X11CaptureStream.hpp"
 #include "X11LaunchWatcher.hpp"
-#include "X11Reply.hpp"
+#include "zoriva/x11/XReply.hpp"
 #include "X11WindowOwners.hpp"
 #include "zoriva/capture/PixelRect.hpp"
 #include "zoriva/capture/X11CaptureErrors.hpp"
@@ -21,7 +21,7 @@ using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
 
 // The monitors: each RandR output with a CRTC, by output id.
 std::optional<std::map<std::uint32_t, PixelRect>> readMonitors(xcb_connection_t* connection, xcb_window_t root) {
-    const auto resources = owned(xcb_randr_get_screen_resources_current_reply(
+    const auto resources = x11::Owned<xcb_randr_get_screen_resources_current_reply_t>(xcb_randr_get_screen_resources_current_reply(
         connection, xcb_randr_get_screen_resources_current(connection, root), nullptr));
     if (!resources) return std::nullopt;
     const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
@@ -32,9 +32,9 @@ std::optional<std::map<std::uint32_t, PixelRect>> readMonitors(xcb_connection_t*
     }
     std::map<std::uint32_t, PixelRect> monitors;
     for (int index = 0; index < count; ++index) {
-        const auto output = owned(xcb_randr_get_output_info_reply(connection, cookies[std::size_t(index)], nullptr));
+        const auto output = x11::Owned<xcb_randr_get_output_info_reply_t>(xcb_randr_get_output_info_reply(connection, cookies[std::size_t(index)], nullptr));
         if (!output || output->crtc == XCB_NONE) continue;
-        const auto crtc = owned(xcb_randr_get_crtc_info_reply(
+        const auto crtc = x11::Owned<xcb_randr_get_crtc_info_reply_t>(xcb_randr_get_crtc_info_reply(
             connection, xcb_randr_get_crtc_info(connection, output->crtc, resources->config_timestamp), nullptr));
         if (!crtc || crtc->mode == XCB_NONE || crtc->width == 0 || crtc->height == 0) continue;
         monitors[outputs[index]] = {crtc->x, crtc->y, crtc->width, crtc->height};
@@ -44,7 +44,7 @@ std::optional<std::map<std::uint32_t, PixelRect>> readMonitors(xcb_connection_t*
 
 // The processes of the windows shown on the desk.
 std::set<std::uint32_t> readProcesses(xcb_connection_t* connection, xcb_window_t root) {
-    const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
+    const auto tree = x11::Owned<xcb_query_tree_reply_t>(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
     if (!tree) return {};
     const std::span<const xcb_window_t> windows(xcb_query_tree_children(tree.get()),
                                                 std::size_t(xcb_query_tree_children_length(tree.get())));

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "X11Reply.hpp"
+#include "zoriva/x11/XReply.hpp"
 
 namespace zoriva {
 
@@ -22,7 +22,7 @@ bool present(xcb_connection_t* connection, xcb_extension_t* extension) {
 
 template <typename Reply>
 CaptureExtensions::Version version(Reply* reply) {
-    const auto owner = owned(reply);
+    const x11::Owned<Reply> owner(reply);
     if (!owner) return {};
     return {true, owner->major_version, owner->minor_version};
 }

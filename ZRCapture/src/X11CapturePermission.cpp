@@ -36,10 +36,33 @@ void X11CapturePermission::openSystemSettings() {
 
 std::string X11CapturePermission::reason() { return probe().reason; }
 
-CaptureDiagnosis diagnoseCapture(X11CapturePermission& permission, const std::optional<std::string>& displayName) {
+CaptureDiagnosis diagnoseCapture(const std::optional<std::string>& displayName) {
     const CaptureSupport support =
         CaptureSupport::judge(probeCaptureEnvironment(displayName ? displayName->c_str() : nullptr));
-    return {permission.status(), support.reason, support.extensions};
+    return {support.usable ? PermissionState::granted : PermissionState::denied, support.reason, support.extensions};
+}
+
+namespace {
+
+std::vector<std::pair<const char*, const CaptureExtensions::Version*>> versions(const CaptureExtensions& found) {
+    return {{"Composite", &found.composite}, {"DAMAGE", &found.damage}, {"MIT-SHM", &found.shm},
+            {"RENDER", &found.render},       {"XFIXES", &found.xfixes}, {"RandR", &found.randr}};
+}
+
+}  // namespace
+
+nlohmann::json toJson(const CaptureDiagnosis& diagnosis) {
+    nlohmann::json extensions = nlohmann::json::object();
+    if (diagnosis.extensions) {
+        for (const auto& [name, version] : versions(*diagnosis.extensions)) {
+            extensions[name] = version->present ? nlohmann::json(std::to_string(version->major) + "." +
+                                                                 std::to_string(version->minor))
+                                                : nlohmann::json(nullptr);
+        }
+    }
+    return {{"permission", std::string(rawValue(diagnosis.permission))},
+            {"reason", diagnosis.reason},
+            {"extensions", extensions}};
 }
 
 std::string describe(const CaptureDiagnosis& diagnosis) {
@@ -48,12 +71,7 @@ std::string describe(const CaptureDiagnosis& diagnosis) {
     if (!diagnosis.reason.empty()) out << " (" << diagnosis.reason << ")";
     out << "\n";
     if (!diagnosis.extensions) return out.str();
-    const auto& found = *diagnosis.extensions;
-    const std::pair<const char*, const CaptureExtensions::Version&> versions[] = {
-        {"Composite", found.composite}, {"DAMAGE", found.damage}, {"MIT-SHM", found.shm},
-        {"RENDER", found.render},       {"XFIXES", found.xfixes}, {"RandR", found.randr},
-    };
-    for (const auto& [name, version] : versions) out << "  " << name << " " << version << "\n";
+    for (const auto& [name, version] : versions(*diagnosis.extensions)) out << "  " << name << " " << *version << "\n";
     return out.str();
 }
 

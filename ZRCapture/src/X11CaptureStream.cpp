@@ -14,7 +14,7 @@
 #include "X11Composer.hpp"
 #include "X11DeskTracker.hpp"
 #include "X11FrameMemory.hpp"
-#include "X11Reply.hpp"
+#include "zoriva/x11/XReply.hpp"
 #include "zoriva/capture/X11CaptureErrors.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 
@@ -162,10 +162,10 @@ CaptureStatus X11CaptureStream::Worker::prepare(std::set<std::string> excluded, 
 }
 
 std::optional<PixelRect> X11CaptureStream::Worker::locate() const {
-    const auto output = owned(xcb_randr_get_output_info_reply(
+    const auto output = x11::Owned<xcb_randr_get_output_info_reply_t>(xcb_randr_get_output_info_reply(
         m_connection, xcb_randr_get_output_info(m_connection, m_output, XCB_CURRENT_TIME), nullptr));
     if (!output || output->crtc == XCB_NONE) return std::nullopt;
-    const auto crtc = owned(xcb_randr_get_crtc_info_reply(
+    const auto crtc = x11::Owned<xcb_randr_get_crtc_info_reply_t>(xcb_randr_get_crtc_info_reply(
         m_connection, xcb_randr_get_crtc_info(m_connection, output->crtc, XCB_CURRENT_TIME), nullptr));
     if (!crtc || crtc->width == 0 || crtc->height == 0 || crtc->mode == XCB_NONE) return std::nullopt;
     return PixelRect{crtc->x, crtc->y, crtc->width, crtc->height};
@@ -249,7 +249,7 @@ void X11CaptureStream::Worker::wait(std::uint64_t until) {
 
 void X11CaptureStream::Worker::drainEvents() {
     while (true) {
-        auto event = owned(xcb_poll_for_event(m_connection));
+        auto event = x11::Owned<xcb_generic_event_t>(xcb_poll_for_event(m_connection));
         if (!event) break;
         handle(*event);
     }
@@ -328,8 +328,7 @@ bool X11CaptureStream::Worker::relocate() {
 }
 
 bool X11CaptureStream::Worker::pointerChanged() {
-    const auto pointer = owned(
-        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_screen.root), nullptr));
+    const auto pointer = x11::Owned<xcb_query_pointer_reply_t>(xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_screen.root), nullptr));
     if (!pointer) return false;
     const PixelRect reach{m_display.x - pointerReach, m_display.y - pointerReach, m_display.width + 2 * pointerReach,
                           m_display.height + 2 * pointerReach};

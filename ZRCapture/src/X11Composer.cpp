@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "X11Reply.hpp"
+#include "zoriva/x11/XReply.hpp"
 #include "zoriva/capture/DownscaleChain.hpp"
 
 namespace zoriva {
@@ -63,7 +63,7 @@ bool X11Composer::configure(PixelSize display, PixelSize target) {
     const std::uint32_t values[] = {XCB_RENDER_REPEAT_PAD};
     for (const PixelSize& size : DownscaleChain::passes(display, target)) {
         Target made{xcb_generate_id(m_connection), xcb_generate_id(m_connection), size};
-        const auto refused = owned(xcb_request_check(
+        const auto refused = x11::Owned<xcb_generic_error_t>(xcb_request_check(
             m_connection, xcb_create_pixmap_checked(m_connection, 32, made.pixmap, m_root,
                                                     std::uint16_t(size.width), std::uint16_t(size.height))));
         if (refused) {
@@ -120,7 +120,7 @@ void X11Composer::paintWindows(const PixelRect& display, const CompositionPlan& 
 }
 
 void X11Composer::paintCursor(const PixelRect& display) {
-    const auto image = owned(xcb_xfixes_get_cursor_image_reply(
+    const auto image = x11::Owned<xcb_xfixes_get_cursor_image_reply_t>(xcb_xfixes_get_cursor_image_reply(
         m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr));
     if (!image || image->width == 0 || image->height == 0 ||
         std::size_t(xcb_xfixes_get_cursor_image_cursor_image_length(image.get())) !=
@@ -164,14 +164,14 @@ bool X11Composer::read(X11FrameMemory::Block& block) {
     const std::size_t bytes = std::size_t(width) * height * 4;
     if (block.size < bytes) return false;
     if (block.segment != XCB_NONE) {
-        const auto reply = owned(xcb_shm_get_image_reply(
+        const auto reply = x11::Owned<xcb_shm_get_image_reply_t>(xcb_shm_get_image_reply(
             m_connection,
             xcb_shm_get_image(m_connection, last.pixmap, 0, 0, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
                               block.segment, 0),
             nullptr));
         return reply && reply->depth == 32;
     }
-    const auto reply = owned(xcb_get_image_reply(
+    const auto reply = x11::Owned<xcb_get_image_reply_t>(xcb_get_image_reply(
         m_connection,
         xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, last.pixmap, 0, 0, width, height, ~0u), nullptr));
     if (!reply || std::size_t(xcb_get_image_data_length(reply.get())) < bytes) return false;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "X11Reply.hpp"
+#include "zoriva/x11/XReply.hpp"
 
 namespace zoriva {
 
@@ -96,7 +96,7 @@ bool X11DeskTracker::isLeftOut(const DeskWindow& window) const {
 void X11DeskTracker::refresh() {
     if (!m_stale) return;
     m_stale = false;
-    const auto tree = owned(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    const auto tree = x11::Owned<xcb_query_tree_reply_t>(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
     if (!tree) return;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const auto count = std::size_t(xcb_query_tree_children_length(tree.get()));
@@ -112,8 +112,8 @@ void X11DeskTracker::refresh() {
     X11Composer::Sources sources;
     for (std::size_t index = 0; index < count; ++index) {
         const auto attribute =
-            owned(xcb_get_window_attributes_reply(m_connection, attributes[index], nullptr));
-        const auto geometry = owned(xcb_get_geometry_reply(m_connection, geometries[index], nullptr));
+            x11::Owned<xcb_get_window_attributes_reply_t>(xcb_get_window_attributes_reply(m_connection, attributes[index], nullptr));
+        const auto geometry = x11::Owned<xcb_get_geometry_reply_t>(xcb_get_geometry_reply(m_connection, geometries[index], nullptr));
         if (!attribute || !geometry || attribute->map_state != XCB_MAP_STATE_VIEWABLE ||
             attribute->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) {
             continue;

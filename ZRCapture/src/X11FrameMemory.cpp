@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "X11Reply.hpp"
+#include "zoriva/x11/XReply.hpp"
 #include "zoriva/capture/CaptureSurface.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 
@@ -61,7 +61,7 @@ std::unique_ptr<X11FrameMemory::Block> X11FrameMemory::makeShared(std::size_t si
     block->segment = xcb_generate_id(m_connection);
     const bool attached =
         address != reinterpret_cast<void*>(-1) &&
-        !owned(xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, block->segment, id, 0)));
+        !x11::Owned<xcb_generic_error_t>(xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, block->segment, id, 0)));
     // Marked for removal now, so the segment goes with its last attachment whatever happens.
     shmctl(id, IPC_RMID, nullptr);
     if (!attached) {

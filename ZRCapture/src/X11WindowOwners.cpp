@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "X11Reply.hpp"
+#include "zoriva/x11/XReply.hpp"
 
 namespace zoriva {
 
@@ -25,7 +25,7 @@ std::vector<std::vector<xcb_window_t>> children(xcb_connection_t* connection,
     for (const xcb_window_t window : windows) cookies.push_back(xcb_query_tree(connection, window));
     std::vector<std::vector<xcb_window_t>> result(windows.size());
     for (std::size_t index = 0; index < cookies.size(); ++index) {
-        const auto reply = owned(xcb_query_tree_reply(connection, cookies[index], nullptr));
+        const auto reply = x11::Owned<xcb_query_tree_reply_t>(xcb_query_tree_reply(connection, cookies[index], nullptr));
         if (!reply) continue;
         const xcb_window_t* first = xcb_query_tree_children(reply.get());
         const auto count = std::size_t(xcb_query_tree_children_length(reply.get()));
@@ -37,7 +37,7 @@ std::vector<std::vector<xcb_window_t>> children(xcb_connection_t* connection,
 }  // namespace
 
 X11WindowOwners::X11WindowOwners(xcb_connection_t* connection) : m_connection(connection) {
-    const auto reply = owned(xcb_intern_atom_reply(
+    const auto reply = x11::Owned<xcb_intern_atom_reply_t>(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, std::strlen(pidAtomName), pidAtomName), nullptr));
     if (reply) m_pidAtom = reply->atom;
 }
@@ -60,13 +60,13 @@ std::vector<WindowOwner> X11WindowOwners::readOwn(std::span<const xcb_window_t> 
     }
     std::vector<WindowOwner> owners(windows.size());
     for (std::size_t index = 0; index < windows.size(); ++index) {
-        const auto wmClass = owned(xcb_get_property_reply(m_connection, classCookies[index], nullptr));
+        const auto wmClass = x11::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(m_connection, classCookies[index], nullptr));
         if (wmClass && wmClass->type == XCB_ATOM_STRING && wmClass->format == 8) {
             const auto* bytes = static_cast<const char*>(xcb_get_property_value(wmClass.get()));
             owners[index].applicationID =
                 applicationID({bytes, std::size_t(xcb_get_property_value_length(wmClass.get()))});
         }
-        const auto pid = owned(xcb_get_property_reply(m_connection, pidCookies[index], nullptr));
+        const auto pid = x11::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(m_connection, pidCookies[index], nullptr));
         if (pid && pid->type == XCB_ATOM_CARDINAL && pid->format == 32 &&
             xcb_get_property_value_length(pid.get()) == 4) {
             owners[index].processID = *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));

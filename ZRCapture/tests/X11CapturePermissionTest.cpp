@@ -20,11 +20,15 @@ TEST(X11CapturePermission, GrantedOnAnX11DeskWithTheExtensions) {
     EXPECT_TRUE(permission.request());
     EXPECT_EQ(permission.reason(), "");
 
-    const CaptureDiagnosis diagnosis = diagnoseCapture(permission, desk.display());
+    const CaptureDiagnosis diagnosis = diagnoseCapture(desk.display());
     EXPECT_EQ(diagnosis.permission, PermissionState::granted);
     ASSERT_TRUE(diagnosis.extensions);
     EXPECT_TRUE(diagnosis.extensions->missing().empty());
     EXPECT_THAT(describe(diagnosis), HasSubstr("Capture: granted\n  Composite 0."));
+    const nlohmann::json json = toJson(diagnosis);
+    EXPECT_EQ(json["permission"], "granted");
+    EXPECT_EQ(json["reason"], "");
+    EXPECT_EQ(json["extensions"]["RENDER"], "0.11");
 }
 
 TEST(X11CapturePermission, WithoutAnXServerUnknownUntilAskedThenDeniedWithAReason) {
@@ -36,7 +40,9 @@ TEST(X11CapturePermission, WithoutAnXServerUnknownUntilAskedThenDeniedWithAReaso
     EXPECT_EQ(permission.status(), PermissionState::denied);
     EXPECT_THAT(permission.reason(), HasSubstr("cannot reach an X display"));
     permission.openSystemSettings();  // opens nothing; only logs
-    EXPECT_THAT(describe(diagnoseCapture(permission, ":4099")), HasSubstr("Capture: denied (Zoriva cannot reach"));
+    const CaptureDiagnosis diagnosis = diagnoseCapture(":4099");
+    EXPECT_THAT(describe(diagnosis), HasSubstr("Capture: denied (Zoriva cannot reach"));
+    EXPECT_TRUE(toJson(diagnosis)["extensions"].empty());
 }
 
 TEST(X11CapturePermission, AWaylandSessionIsDeniedEvenWithAnXServer) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "zoriva/capture/CapturePermission.hpp"
 #include "zoriva/capture/CaptureSupport.hpp"
 
@@ -39,15 +41,19 @@ private:
     const std::optional<std::string> m_displayName;
 };
 
-// The capture section of `zoriva --diagnose`.
+// The capture section of `zoriva --diagnose`: whether capture can run here
+// (granted or denied: diagnosing asks nothing), why not, and the versions
+// of the extensions it composes with.
 struct CaptureDiagnosis {
     PermissionState permission = PermissionState::unknown;
     std::string reason{};
     std::optional<CaptureExtensions> extensions{};  // none without an X display
 };
 
-CaptureDiagnosis diagnoseCapture(X11CapturePermission& permission, const std::optional<std::string>& displayName);
+CaptureDiagnosis diagnoseCapture(const std::optional<std::string>& displayName);
 // "Capture: granted" and one line per extension with its version.
 std::string describe(const CaptureDiagnosis& diagnosis);
+// {"permission", "reason", "extensions": {"Composite": "0.4" or null, ...}}; keys are stable.
+nlohmann::json toJson(const CaptureDiagnosis& diagnosis);
 
 }  // namespace zoriva
