@@ -200,7 +200,9 @@ void BM_Capture_StreamMoving4K(benchmark::State& state) {
 }
 BENCHMARK(BM_Capture_StreamMoving4K)->Args({1920, 1080})->Args({320, 180})->Unit(benchmark::kMillisecond);
 
-// Two 4K streams at 30 fps for 10 s; with range(0) one window repaints every frame.
+// Two 4K streams at 30 fps for 10 s: range(0) 0 on a still desk, 1 with one
+// window repainting every frame, 2 the still desk with no stream at all (what
+// the server and this process cost without capture).
 void BM_Capture_TwoStreamsTenSeconds(benchmark::State& state) {
     HeadlessDesk desk({.monitors = {{.width = width4K, .height = height4K, .primary = true},
                                     {.x = width4K, .width = width4K, .height = height4K}}});
@@ -209,11 +211,20 @@ void BM_Capture_TwoStreamsTenSeconds(benchmark::State& state) {
     ManualScheduler scheduler;
     auto backend = std::make_shared<X11CaptureBackend>(desk.display(), std::uint32_t(getpid()));
     CaptureService service(backend, scheduler, "app.zoriva");
-    service.reconcile({{"left", desk.output(0), {width4K, height4K}, 30, false},
-                       {"right", desk.output(1), {width4K, height4K}, 30, false}},
-                      {})
-        .wait();
-    const bool moving = state.range(0) != 0;
+    const bool capturing = state.range(0) != 2;
+    if (capturing) {
+        service.reconcile({{"left", desk.output(0), {width4K, height4K}, 30, false},
+                           {"right", desk.output(1), {width4K, height4K}, 30, false}},
+                          {})
+            .wait();
+        // The first frames of a stream are complete ones; the measure starts once both streams idle.
+        const auto idling = [&] {
+            const auto stats = service.stats();
+            return stats.size() == 2 && stats.at("left").idle >= 10 && stats.at("right").idle >= 10;
+        };
+        while (!idling()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool moving = state.range(0) == 1;
     for (auto _ : state) {
         const CpuClock cpu(serverProcess());
         const auto start = std::chrono::steady_clock::now();
@@ -230,11 +241,13 @@ void BM_Capture_TwoStreamsTenSeconds(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["cpu_percent_of_one_core"] = cpu.seconds() / seconds * 100;
     }
-    const auto stats = service.stats();
-    state.counters["delivered"] = double(stats.at("left").delivered + stats.at("right").delivered);
-    state.counters["idle"] = double(stats.at("left").idle + stats.at("right").idle);
+    if (capturing) {
+        const auto stats = service.stats();
+        state.counters["delivered"] = double(stats.at("left").delivered + stats.at("right").delivered);
+        state.counters["idle"] = double(stats.at("left").idle + stats.at("right").idle);
+    }
     service.stopAll().wait();
 }
-BENCHMARK(BM_Capture_TwoStreamsTenSeconds)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Capture_TwoStreamsTenSeconds)->Arg(2)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
