@@ -1,6 +1,7 @@
 #include "zoriva/capture/CaptureCoordinator.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "SerialWorker.hpp"
 #include "zoriva/capture/CaptureFilterRules.hpp"
@@ -34,10 +35,13 @@ CaptureCoordinator::CaptureCoordinator(std::shared_ptr<CaptureBackend> backend,
 CaptureCoordinator::~CaptureCoordinator() {
     m_worker->stop();
     std::map<DisplayID, Entry> entries;
+    std::shared_ptr<void> launchObserver;
     {
         const std::lock_guard lock(m_stateMutex);
         entries.swap(m_state.streams);
+        launchObserver.swap(m_state.launchObserver);
     }
+    launchObserver.reset();
     for (const auto& [display, entry] : entries) {
         if (entry.stream) entry.stream->detachOutput();
     }
@@ -239,6 +243,19 @@ void CaptureCoordinator::report(const DisplayID& display, const CaptureFailure& 
     m_log->error("stream for {} ended: {}", display.raw, description(error));
     if (const auto current = m_callbacks->current(); current->onStreamError) {
         current->onStreamError(display, error);
+    }
+}
+
+void CaptureCoordinator::observeApplicationLaunches() {
+    auto observer = m_backend->observeApplicationLaunches(
+        [weak = weak_from_this()](std::string_view applicationID, std::uint32_t processID) {
+            if (applicationID.empty()) return;
+            if (const auto coordinator = weak.lock()) coordinator->applicationLaunched(applicationID, processID);
+        });
+    std::shared_ptr<void> previous;
+    {
+        const std::lock_guard lock(m_stateMutex);
+        previous = std::exchange(m_state.launchObserver, std::move(observer));
     }
 }
 

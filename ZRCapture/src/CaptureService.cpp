@@ -6,7 +6,9 @@ CaptureService::CaptureService(std::shared_ptr<CaptureBackend> backend, Schedule
                                std::optional<std::string> ownBundleID)
     : m_mainLoop(mainLoop),
       m_coordinator(CaptureCoordinator::make(std::move(backend), std::move(ownBundleID),
-                                             launchRetryDelay, mainLoop)) {}
+                                             launchRetryDelay, mainLoop)) {
+    m_coordinator->observeApplicationLaunches();
+}
 
 CaptureService::~CaptureService() {
     CaptureCoordinator::Task stopping;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "zoriva/capture/CaptureRequest.hpp"
 #include "zoriva/capture/CaptureResult.hpp"
@@ -44,8 +46,18 @@ public:
 
 class CaptureBackend {
 public:
+    // An application's identifier as the platform reports it, and its process.
+    using LaunchHandler = std::function<void(std::string_view applicationID, std::uint32_t processID)>;
+
     virtual ~CaptureBackend() = default;
     virtual CaptureResult<std::shared_ptr<CaptureSession>> makeSession() = 0;
+    // Calls `handler`, on any thread, for each application the platform
+    // sees launching, for as long as the returned registration lives. None
+    // where the platform reports no launches.
+    virtual std::shared_ptr<void> observeApplicationLaunches(LaunchHandler handler) {
+        (void)handler;
+        return nullptr;
+    }
 };
 
 }  // namespace zoriva

@@ -67,6 +67,9 @@ public:
     Task submit(const std::vector<CaptureRequest>& requests,
                 const std::vector<std::string>& excludingBundleIDs);
 
+    // Registers with the backend for application launches, replacing an
+    // earlier registration; the registration ends with the coordinator.
+    void observeApplicationLaunches();
     // The platform's notice of a launched application, from any thread.
     void applicationLaunched(std::string_view bundleID, std::uint32_t processID);
 
@@ -90,6 +93,7 @@ private:
         std::optional<Desired> desired;  // the latest non-empty submission, for replays
         std::set<std::uint32_t> pendingLaunches;
         std::int64_t launchAttemptsLeft = 0;
+        std::shared_ptr<void> launchObserver;
     };
     // Held by receivers, which report frames even while the coordinator goes.
     struct CallbackBox {

@@ -1,0 +1,38 @@
+#include "zoriva/capture/CompositionPlan.hpp"
+
+namespace zoriva {
+
+CompositionPlan CompositionPlan::make(const std::vector<DeskWindow>& windows, const PixelRect& display,
+                                      std::uint32_t ownProcessID, const std::set<std::string>& excluded) {
+    const PixelRect local{0, 0, display.width, display.height};
+    std::vector<const DeskWindow*> kept;
+    std::vector<PixelRect> bounds;
+    for (const DeskWindow& window : windows) {
+        if (CaptureWindowRules::isLeftOut(window, ownProcessID, excluded)) continue;
+        kept.push_back(&window);
+        bounds.push_back(window.bounds.offsetBy(-display.x, -display.y));
+    }
+
+    CompositionPlan plan;
+    plan.background = {local};
+    for (std::size_t index = 0; index < kept.size(); ++index) {
+        const auto onDisplay = bounds[index].intersection(local);
+        if (!onDisplay) continue;
+        std::vector<PixelRect> clip{*onDisplay};
+        for (std::size_t above = index + 1; above < kept.size() && !clip.empty(); ++above) {
+            if (kept[above]->opaque) clip = subtract(clip, bounds[above]);
+        }
+        if (clip.empty()) continue;
+        plan.paints.push_back({kept[index]->id, std::move(clip)});
+        if (kept[index]->opaque) plan.background = subtract(plan.background, *onDisplay);
+    }
+    return plan;
+}
+
+std::ostream& operator<<(std::ostream& out, const CompositionPlan::Paint& paint) {
+    out << "Paint(0x" << std::hex << paint.window << std::dec << " clip";
+    for (const PixelRect& piece : paint.clip) out << " " << piece;
+    return out << ")";
+}
+
+}  // namespace zoriva

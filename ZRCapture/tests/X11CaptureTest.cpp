@@ -1,0 +1,294 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "X11CaptureHarness.hpp"
+#include "zoriva/capture/CaptureStopReason.hpp"
+#include "zoriva/capture/X11CaptureErrors.hpp"
+
+namespace zoriva::testing {
+namespace {
+
+constexpr std::uint32_t red = 0xff0000;
+constexpr std::uint32_t green = 0x00ff00;
+constexpr std::uint32_t blue = 0x0000ff;
+constexpr std::uint32_t white = 0xffffff;
+constexpr std::uint32_t yellow = 0xffff00;
+constexpr std::uint32_t magenta = 0xff00ff;
+constexpr std::uint32_t orange = 0xff8000;
+
+const DeskOptions twoMonitors{.monitors = {{.width = 640, .height = 480, .primary = true},
+                                           {.x = 640, .width = 320, .height = 240}}};
+
+WindowSpec placed(PixelRect rect, std::uint32_t colour, std::optional<std::string> wmClass = "editor") {
+    return {.x = rect.x,
+            .y = rect.y,
+            .width = std::uint16_t(rect.width),
+            .height = std::uint16_t(rect.height),
+            .colour = colour,
+            .wmClass = std::move(wmClass),
+            .overrideRedirect = true};
+}
+
+TEST(X11Capture, FramesShowTheWindowsOnEachDisplayExactly) {
+    X11CaptureHarness harness(twoMonitors);
+    harness.desk.openWindow(placed({0, 0, 640, 480}, red));
+    harness.desk.openWindow(placed({640, 0, 320, 240}, white));
+    harness.desk.openWindow(placed({100, 100, 200, 150}, green));
+    harness.desk.openWindow(placed({500, 150, 250, 60}, blue));  // on both monitors
+    harness.reconcile({harness.request("a", 0), harness.request("b", 1)});
+
+    Image left = Image::filled(640, 480, red);
+    left.fill({100, 100, 200, 150}, green);
+    left.fill({500, 150, 250, 60}, blue);
+    Image right = Image::filled(320, 240, white);
+    right.fill({-140, 150, 250, 60}, blue);
+    const auto a = harness.frameAfter("a", 0);
+    const auto b = harness.frameAfter("b", 0);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(matches("two-displays-a", Image::of(*a), left));
+    EXPECT_TRUE(matches("two-displays-b", Image::of(*b), right));
+}
+
+TEST(X11Capture, ZorivaWindowsAndThisProcessesWindowsAreAbsentWithWhatLiesBeneathShown) {
+    X11CaptureHarness harness(twoMonitors);
+    harness.desk.openWindow(placed({0, 0, 640, 480}, red));
+    harness.desk.openWindow(placed({100, 100, 200, 150}, green));
+    harness.desk.openWindow(placed({150, 120, 200, 100}, yellow, "zoriva"));
+    WindowSpec ours = placed({400, 300, 100, 100}, magenta, "tool");
+    ours.pid = std::uint32_t(getpid());
+    harness.desk.openWindow(ours);
+    harness.reconcile({harness.request("a", 0)});
+
+    Image expected = Image::filled(640, 480, red);
+    expected.fill({100, 100, 200, 150}, green);
+    const auto frame = harness.frameAfter("a", 0);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(matches("own-windows-absent", Image::of(*frame), expected));
+}
+
+TEST(X11Capture, ExcludedApplicationsAreAbsentWhateverTheCaseAndBlanksOfTheirClass) {
+    X11CaptureHarness harness(twoMonitors);
+    harness.desk.openWindow(placed({0, 0, 640, 480}, red));
+    harness.desk.openWindow(placed({50, 50, 300, 300}, magenta, "Chat"));
+    harness.desk.openWindow(placed({300, 300, 100, 100}, orange, "ChatBox"));
+    harness.reconcile({harness.request("a", 0)}, {"  CHAT \n"});
+
+    Image expected = Image::filled(640, 480, red);
+    expected.fill({300, 300, 100, 100}, orange);
+    const auto frame = harness.frameAfter("a", 0);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(matches("excluded-absent", Image::of(*frame), expected));
+}
+
+// The exact area average of `pattern` (0xRRGGBB per source pixel) over each target pixel.
+Image areaAverage(const std::function<std::uint32_t(int, int)>& pattern, int sourceWidth, int sourceHeight,
+                  int width, int height) {
+    Image image = Image::filled(width, height, 0);
+    const double stepX = double(sourceWidth) / width;
+    const double stepY = double(sourceHeight) / height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double sums[3] = {0, 0, 0};
+            double total = 0;
+            for (int sy = int(std::floor(y * stepY)); sy < int(std::ceil((y + 1) * stepY)); ++sy) {
+                const double wy = std::min<double>(sy + 1, (y + 1) * stepY) - std::max<double>(sy, y * stepY);
+                for (int sx = int(std::floor(x * stepX)); sx < int(std::ceil((x + 1) * stepX)); ++sx) {
+                    const double wx = std::min<double>(sx + 1, (x + 1) * stepX) - std::max<double>(sx, x * stepX);
+                    const std::uint32_t colour = pattern(sx, sy);
+                    for (int channel = 0; channel < 3; ++channel) {
+                        sums[channel] += wx * wy * double(colour >> (16 - 8 * channel) & 0xff);
+                    }
+                    total += wx * wy;
+                }
+            }
+            std::uint32_t averaged = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                averaged = averaged << 8 | std::uint32_t(std::lround(sums[channel] / total));
+            }
+            image.pixels[std::size_t(y) * width + x] = averaged;
+        }
+    }
+    return image;
+}
+
+TEST(X11Capture, ScaledFramesHaveTheRequestedSizeAndTheAreaAveragesWithoutAliasing) {
+    X11CaptureHarness harness(twoMonitors);
+    // A one-pixel grating on the left, 40-pixel red and blue squares on the right.
+    WindowSpec grating = placed({0, 0, 320, 480}, 0);
+    grating.pattern = Pattern::checkerboard(1, 0x000000, white);
+    harness.desk.openWindow(grating);
+    WindowSpec squares = placed({320, 0, 320, 480}, 0);
+    squares.pattern = Pattern::checkerboard(40, red, blue);
+    harness.desk.openWindow(squares);
+    harness.reconcile({harness.request("a", 0, PixelSize{256, 192})});  // 2.5:1
+
+    const auto source = [&](int x, int y) {
+        return x < 320 ? grating.pattern->at(x, y) : squares.pattern->at(x - 320, y);
+    };
+    const Image expected = areaAverage(source, 640, 480, 256, 192);
+    const auto frame = harness.frameAfter("a", 0);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pixelSize, (PixelSize{256, 192}));
+    const Image actual = Image::of(*frame);
+    ASSERT_EQ(actual.width, 256);
+    // The grating is flat mid-grey; a single bilinear pass at 2.5:1 would show bands.
+    Image grating_actual = Image::filled(120, 192, 0);
+    for (int y = 0; y < 192; ++y) {
+        for (int x = 0; x < 120; ++x) grating_actual.pixels[std::size_t(y) * 120 + x] = actual.at(x, y);
+    }
+    EXPECT_TRUE(matches("grating-2.5", grating_actual, Image::filled(120, 192, 0x808080), 2));
+    // Squares: exact inside, within a fraction of the step at their edges.
+    double totalError = 0;
+    int largest = 0;
+    for (int y = 0; y < 192; ++y) {
+        for (int x = 128; x < 256; ++x) {
+            for (int shift : {0, 8, 16}) {
+                const int error = std::abs(int(actual.at(x, y) >> shift & 0xff) - int(expected.at(x, y) >> shift & 0xff));
+                totalError += error;
+                largest = std::max(largest, error);
+            }
+        }
+    }
+    const double meanError = totalError / (128.0 * 192 * 3);
+    EXPECT_LE(meanError, 3.0);
+    EXPECT_LE(largest, 64);
+    if (meanError > 3.0 || largest > 64) writeComparison("squares-2.5", actual, expected);
+}
+
+TEST(X11Capture, AStillDisplayDeliversIdleSamplesAndAMovedWindowShowsInTheNextFrame) {
+    X11CaptureHarness harness(twoMonitors);
+    harness.desk.openWindow(placed({0, 0, 640, 480}, red));
+    const xcb_window_t square = harness.desk.openWindow(placed({10, 10, 100, 100}, green));
+    harness.reconcile({harness.request("a", 0, std::nullopt, 120)});
+    ASSERT_TRUE(harness.frameAfter("a", 0));
+
+    const auto idleAtLeast = [&](std::uint64_t count) {
+        return [&harness, count] {
+            const auto stats = harness.service->stats();
+            return stats.contains("a") && stats.at("a").idle >= count;
+        };
+    };
+    ASSERT_TRUE(harness.eventually(idleAtLeast(5)));
+    const auto still = harness.service->stats().at("a");
+    ASSERT_TRUE(harness.eventually(idleAtLeast(still.idle + 20)));
+    const auto later = harness.service->stats().at("a");
+    EXPECT_EQ(later.delivered, still.delivered) << "a still display delivered new pixels";
+    EXPECT_EQ(later.discarded, 0u);
+
+    const std::uint64_t before = harness.service->latestFrame("a")->sequence;
+    harness.desk.moveWindow(square, 300, 200, 100, 100);
+    Image expected = Image::filled(640, 480, red);
+    expected.fill({300, 200, 100, 100}, green);
+    const auto moved = harness.frameShowing("a", before, expected);
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(matches("moved-window", Image::of(*moved), expected));
+}
+
+TEST(X11Capture, ConfigurationChangesApplyInPlace) {
+    X11CaptureHarness harness(twoMonitors);
+    harness.desk.openWindow(placed({0, 0, 640, 480}, red));
+    harness.desk.openWindow(placed({0, 0, 320, 240}, green));
+    harness.reconcile({harness.request("a", 0)});
+    const auto first = harness.frameAfter("a", 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixelSize, (PixelSize{640, 480}));
+
+    harness.reconcile({harness.request("a", 0, PixelSize{320, 240}, 30)});
+    const auto smaller = harness.frameAfter("a", first->sequence);
+    ASSERT_TRUE(smaller);
+    Image expected = Image::filled(320, 240, red);
+    expected.fill({0, 0, 160, 120}, green);
+    EXPECT_TRUE(matches("resized", Image::of(*smaller), expected));
+    // Updated, not restarted: the slot and its counters carried on.
+    EXPECT_GE(harness.service->stats().at("a").delivered, 2u);
+}
+
+TEST(X11Capture, UnpluggingACapturedMonitorEndsItsStreamAsDisplayUnavailable) {
+    X11CaptureHarness harness(twoMonitors);
+    harness.reconcile({harness.request("a", 0), harness.request("b", 1)});
+    ASSERT_TRUE(harness.frameAfter("b", 0));
+    harness.desk.unplug(1);
+
+    ASSERT_TRUE(harness.eventually([&] { return !harness.streamErrors().empty(); }));
+    const auto errors = harness.streamErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, DisplayID("b"));
+    EXPECT_EQ(captureStopReason(errors[0].second, X11CaptureErrors::streamErrorCodes()),
+              CaptureStopReason::displayUnavailable)
+        << errors[0].second;
+    EXPECT_FALSE(harness.service->latestFrame("b"));
+    EXPECT_TRUE(harness.service->latestFrame("a"));
+}
+
+TEST(X11Capture, ADisplayThatIsNotAMonitorFailsWithDisplayNotFound) {
+    X11CaptureHarness harness;
+    CaptureRequest missing = harness.request("a", 0);
+    missing.cgDisplayID = 12345;
+    harness.reconcile({missing});
+    const auto errors = harness.streamErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].second, CaptureFailure(CaptureError{captureError::DisplayNotFound{12345}}));
+}
+
+TEST(X11Capture, ThePointerIsDrawnOnlyWhenAsked) {
+    X11CaptureHarness harness(twoMonitors);
+    harness.desk.openWindow(placed({0, 0, 640, 480}, red));
+    harness.desk.movePointer(320, 240);
+    harness.reconcile({harness.request("a", 0, std::nullopt, 60, true), harness.request("b", 1)});
+    const auto frame = harness.frameAfter("a", 0);
+    ASSERT_TRUE(frame);
+    const Image image = Image::of(*frame);
+    int nearPointer = 0;
+    int elsewhere = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (image.at(x, y) == red) continue;
+            (std::abs(x - 320) < 32 && std::abs(y - 240) < 32 ? nearPointer : elsewhere) += 1;
+        }
+    }
+    EXPECT_GT(nearPointer, 10);
+    EXPECT_EQ(elsewhere, 0);
+
+    harness.reconcile({harness.request("a", 0, std::nullopt, 60, false)});
+    const auto hidden = harness.frameShowing("a", frame->sequence, Image::filled(640, 480, red));
+    ASSERT_TRUE(hidden);
+    EXPECT_TRUE(matches("no-pointer", Image::of(*hidden), Image::filled(640, 480, red)));
+}
+
+TEST(X11Capture, UnderAWindowManagerTheFramesOfZorivaWindowsAreLeftOutToo) {
+    X11CaptureHarness harness({.monitors = {{.width = 640, .height = 480, .primary = true}}, .windowManager = true});
+    harness.desk.openWindow(placed({0, 0, 640, 480}, red));
+    WindowSpec managed = placed({100, 100, 300, 200}, yellow, "zoriva");
+    managed.overrideRedirect = false;
+    harness.desk.openWindow(managed);
+    harness.reconcile({harness.request("a", 0)});
+    const auto frame = harness.frameAfter("a", 0);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(matches("framed-zoriva-absent", Image::of(*frame), Image::filled(640, 480, red)));
+}
+
+TEST(X11CaptureLaunches, AMappedWindowReportsItsClassAndProcess) {
+    HeadlessDesk desk;
+    X11CaptureBackend backend(desk.display(), std::uint32_t(getpid()));
+    std::mutex mutex;
+    std::condition_variable seen;
+    std::vector<std::pair<std::string, std::uint32_t>> launches;
+    const auto registration = backend.observeApplicationLaunches([&](std::string_view id, std::uint32_t pid) {
+        {
+            const std::lock_guard lock(mutex);
+            launches.emplace_back(id, pid);
+        }
+        seen.notify_all();
+    });
+    ASSERT_TRUE(registration);
+    WindowSpec chat{.x = 10, .y = 10, .colour = magenta, .wmClass = "Chat", .pid = 4321};
+    desk.openWindow(chat);
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(seen.wait_for(lock, X11CaptureHarness::patience, [&] { return !launches.empty(); }));
+    EXPECT_EQ(launches.front(), (std::pair<std::string, std::uint32_t>{"Chat", 4321}));
+}
+
+}  // namespace
+}  // namespace zoriva::testing
