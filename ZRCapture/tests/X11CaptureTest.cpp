@@ -196,7 +196,8 @@ TEST(X11Capture, ConfigurationChangesApplyInPlace) {
     EXPECT_EQ(first->pixelSize, (PixelSize{640, 480}));
 
     harness.reconcile({harness.request("a", 0, PixelSize{320, 240}, 30)});
-    const auto smaller = harness.frameAfter("a", first->sequence);
+    // Frames delivered once the update returned have the new size.
+    const auto smaller = harness.frameAfter("a", harness.service->latestFrame("a")->sequence);
     ASSERT_TRUE(smaller);
     Image expected = Image::filled(320, 240, red);
     expected.fill({0, 0, 160, 120}, green);
