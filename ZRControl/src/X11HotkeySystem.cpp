@@ -1,16 +1,6 @@
 #include "zoriva/control/X11HotkeySystem.hpp"
 
-// xkb.h names a field `explicit`, which C++ reserves.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wkeyword-macro"
-#endif
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+#include "zoriva/x11/XcbXkb.hpp"
 
 #include "zoriva/control/GrabModifiers.hpp"
 #include "zoriva/control/XkbKeyName.hpp"

@@ -8,17 +8,7 @@
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
-// xkb.h names a field `explicit`, which C++ reserves.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wkeyword-macro"
-#endif
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+#include "zoriva/x11/XcbXkb.hpp"
 
 #include <functional>
 #include <utility>
