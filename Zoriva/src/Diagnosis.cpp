@@ -35,6 +35,7 @@ std::string diagnosisText(const Diagnosis& diagnosis) {
     }
     text += fmt::format("X extensions found: {}\n", listOrNone(diagnosis.extensions.found()));
     text += fmt::format("X extensions missing: {}\n", listOrNone(diagnosis.extensions.missing()));
+    text += describe(diagnosis.capture);
     text += fmt::format("Hotkeys ({}):\n", diagnosis.hotkeys.size());
     for (const HotkeyStatus& hotkey : diagnosis.hotkeys) {
         text += fmt::format("  {:<22} {:<48} {}\n", hotkey.keys, hotkey.title, hotkey.state);
@@ -59,6 +60,7 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
     return {{"display", diagnosis.display},
             {"displays", displays},
             {"extensions", {{"found", diagnosis.extensions.found()}, {"missing", diagnosis.extensions.missing()}}},
+            {"capture", toJson(diagnosis.capture)},
             {"hotkeys", diagnosis.hotkeys}};
 }
 
@@ -73,6 +75,7 @@ int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
     const Diagnosis diagnosis{.display = connection.displayName(),
                               .displays = probe.readDisplays({}),
                               .extensions = connection.extensions(),
+                              .capture = diagnoseCapture(connection.displayName()),
                               .hotkeys = probeDefaultHotkeys(connection)};
     if (json) {
         out << diagnosisJson(diagnosis).dump(2) << "\n";

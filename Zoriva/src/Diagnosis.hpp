@@ -1,6 +1,7 @@
 // What `zoriva --diagnose` reports: the displays in desk order, the X
-// extensions found or missing and whether each default hotkey works, as text for people and as one JSON object for
-// scripts and bug reports. The JSON keys are an interface: keep them stable.
+// extensions found or missing, whether capture can run here and whether each
+// default hotkey works, as text for people and as one JSON object for scripts
+// and bug reports. The JSON keys are an interface: keep them stable.
 #pragma once
 
 #include <ostream>
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zoriva/capture/X11CapturePermission.hpp"
 #include "zoriva/control/HotkeyStatus.hpp"
 #include "zoriva/foundation/DisplayDescriptor.hpp"
 #include "zoriva/x11/X11Extensions.hpp"
@@ -19,6 +21,7 @@ struct Diagnosis {
     std::string display{};                    // the X display, ":0"
     std::vector<DisplayDescriptor> displays{};  // desk order
     x11::X11Extensions extensions{};
+    CaptureDiagnosis capture{};
     std::vector<HotkeyStatus> hotkeys{};        // the default bindings, in order
 };
 

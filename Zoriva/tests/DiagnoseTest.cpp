@@ -57,6 +57,8 @@ TEST(DiagnoseTest, ListsTheMonitorsOfATwoMonitorDeskAsJson) {
     EXPECT_NEAR(second["refreshHz"].get<double>(), 144, 1e-6);
     EXPECT_EQ(second["isMain"], false);
     EXPECT_TRUE(report["extensions"]["missing"].empty());
+    EXPECT_EQ(report["capture"]["permission"], "granted");
+    EXPECT_EQ(report["capture"]["reason"], "");
     EXPECT_EQ(report["display"], desk.display());
 }
 
@@ -71,6 +73,7 @@ TEST(DiagnoseTest, TextReportNamesEachDisplayInDeskOrder) {
                                       "  2. DUMMY0 [edid-0000-0000-00000000]\n"
                                       "     frame 1920×1080 at (1280, 0), 1920×1080 pixels, 60.00 Hz, main\n"));
     EXPECT_THAT(run.output, HasSubstr("X extensions missing: none\n"));
+    EXPECT_THAT(run.output, HasSubstr("Capture: granted"));
 }
 
 TEST(DiagnoseTest, ReportsEachDefaultHotkeyAsRegisteredOrTaken) {
