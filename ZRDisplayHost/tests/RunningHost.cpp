@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,14 +84,15 @@ void RunningHost::closeInput() { m_input.closeWrite(); }
 
 std::optional<int> RunningHost::exitStatus(std::chrono::milliseconds patience) {
     if (m_pid < 0) return std::nullopt;
-    const auto deadline = Clock::now() + patience;
+    // The pidfd turns readable when the host exits, so the wait is for that event.
+    const int exited = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+    pollfd watch{exited, POLLIN, 0};
+    const bool ended = exited >= 0 && poll(&watch, 1, static_cast<int>(patience.count())) == 1;
+    if (exited >= 0) close(exited);
     int status = 0;
-    while (waitpid(m_pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill();
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!ended || waitpid(m_pid, &status, 0) != m_pid) {
+        kill();
+        return std::nullopt;
     }
     m_pid = -1;
     if (!WIFEXITED(status)) return std::nullopt;
