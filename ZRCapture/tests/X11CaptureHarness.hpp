@@ -25,7 +25,7 @@ using x11::testing::DeskMonitor;
 using x11::testing::DeskOptions;
 using x11::testing::HeadlessDesk;
 using x11::testing::Pattern;
-using x11::testing::WindowSpec;
+using x11::testing::WindowOptions;
 
 class X11CaptureHarness {
 public:

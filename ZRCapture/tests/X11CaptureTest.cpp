@@ -21,7 +21,7 @@ constexpr std::uint32_t orange = 0xff8000;
 const DeskOptions twoMonitors{.monitors = {{.width = 640, .height = 480, .primary = true},
                                            {.x = 640, .width = 320, .height = 240}}};
 
-WindowSpec placed(PixelRect rect, std::uint32_t colour, std::optional<std::string> wmClass = "editor") {
+WindowOptions placed(PixelRect rect, std::uint32_t colour, std::optional<std::string> wmClass = "editor") {
     return {.x = rect.x,
             .y = rect.y,
             .width = std::uint16_t(rect.width),
@@ -56,7 +56,7 @@ TEST(X11Capture, ZorivaWindowsAndThisProcessesWindowsAreAbsentWithWhatLiesBeneat
     harness.desk.openWindow(placed({0, 0, 640, 480}, red));
     harness.desk.openWindow(placed({100, 100, 200, 150}, green));
     harness.desk.openWindow(placed({150, 120, 200, 100}, yellow, "zoriva"));
-    WindowSpec ours = placed({400, 300, 100, 100}, magenta, "tool");
+    WindowOptions ours = placed({400, 300, 100, 100}, magenta, "tool");
     ours.pid = std::uint32_t(getpid());
     harness.desk.openWindow(ours);
     harness.reconcile({harness.request("a", 0)});
@@ -116,10 +116,10 @@ Image areaAverage(const std::function<std::uint32_t(int, int)>& pattern, int sou
 TEST(X11Capture, ScaledFramesHaveTheRequestedSizeAndTheAreaAveragesWithoutAliasing) {
     X11CaptureHarness harness(twoMonitors);
     // A one-pixel grating on the left, 40-pixel red and blue squares on the right.
-    WindowSpec grating = placed({0, 0, 320, 480}, 0);
+    WindowOptions grating = placed({0, 0, 320, 480}, 0);
     grating.pattern = Pattern::checkerboard(1, 0x000000, white);
     harness.desk.openWindow(grating);
-    WindowSpec squares = placed({320, 0, 320, 480}, 0);
+    WindowOptions squares = placed({320, 0, 320, 480}, 0);
     squares.pattern = Pattern::checkerboard(40, red, blue);
     harness.desk.openWindow(squares);
     harness.reconcile({harness.request("a", 0, PixelSize{256, 192})});  // 2.5:1
@@ -261,7 +261,7 @@ TEST(X11Capture, ThePointerIsDrawnOnlyWhenAsked) {
 TEST(X11Capture, UnderAWindowManagerTheFramesOfZorivaWindowsAreLeftOutToo) {
     X11CaptureHarness harness({.monitors = {{.width = 640, .height = 480, .primary = true}}, .windowManager = true});
     harness.desk.openWindow(placed({0, 0, 640, 480}, red));
-    WindowSpec managed = placed({100, 100, 300, 200}, yellow, "zoriva");
+    WindowOptions managed = placed({100, 100, 300, 200}, yellow, "zoriva");
     managed.overrideRedirect = false;
     harness.desk.openWindow(managed);
     harness.reconcile({harness.request("a", 0)});
@@ -284,7 +284,7 @@ TEST(X11CaptureLaunches, AMappedWindowReportsItsClassAndProcess) {
         seen.notify_all();
     });
     ASSERT_TRUE(registration);
-    WindowSpec chat{.x = 10, .y = 10, .colour = magenta, .wmClass = "Chat", .pid = 4321};
+    WindowOptions chat{.x = 10, .y = 10, .colour = magenta, .wmClass = "Chat", .pid = 4321};
     desk.openWindow(chat);
     std::unique_lock lock(mutex);
     ASSERT_TRUE(seen.wait_for(lock, X11CaptureHarness::patience, [&] { return !launches.empty(); }));

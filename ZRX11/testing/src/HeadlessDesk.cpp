@@ -325,12 +325,12 @@ void HeadlessDesk::startWindowManager() {
     xcb_destroy_window(c, probe);
 }
 
-xcb_window_t HeadlessDesk::openWindow(const WindowSpec& spec) {
+xcb_window_t HeadlessDesk::openWindow(const WindowOptions& wanted) {
     xcb_connection_t* c = m_connection.get();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_pixmap_t tile = XCB_NONE;
-    if (spec.pattern) {
-        const Pattern& pattern = *spec.pattern;
+    if (wanted.pattern) {
+        const Pattern& pattern = *wanted.pattern;
         tile = xcb_generate_id(c);
         throwIf(check(c, "CreatePixmap",
                       xcb_create_pixmap_checked(c, screen->root_depth, tile, m_root, pattern.width, pattern.height)));
@@ -350,34 +350,34 @@ xcb_window_t HeadlessDesk::openWindow(const WindowSpec& spec) {
     }
 
     const xcb_window_t window = xcb_generate_id(c);
-    const std::uint32_t values[] = {spec.pattern ? tile : spec.colour, spec.overrideRedirect ? 1u : 0u,
+    const std::uint32_t values[] = {wanted.pattern ? tile : wanted.colour, wanted.overrideRedirect ? 1u : 0u,
                                     XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     const auto created = check(
         c, "CreateWindow",
-        xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, window, m_root, static_cast<std::int16_t>(spec.x),
-                                  static_cast<std::int16_t>(spec.y), spec.width, spec.height, 0,
+        xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, window, m_root, static_cast<std::int16_t>(wanted.x),
+                                  static_cast<std::int16_t>(wanted.y), wanted.width, wanted.height, 0,
                                   XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                                  (spec.pattern ? XCB_CW_BACK_PIXMAP : XCB_CW_BACK_PIXEL) |
+                                  (wanted.pattern ? XCB_CW_BACK_PIXMAP : XCB_CW_BACK_PIXEL) |
                                       XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
                                   values));
     if (tile != XCB_NONE) xcb_free_pixmap(c, tile);
     throwIf(created);
 
-    if (spec.wmClass) {
-        const std::string both = *spec.wmClass + '\0' + *spec.wmClass + '\0';
+    if (wanted.wmClass) {
+        const std::string both = *wanted.wmClass + '\0' + *wanted.wmClass + '\0';
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             static_cast<std::uint32_t>(both.size()), both.data());
     }
-    if (spec.pid) {
+    if (wanted.pid) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
-                            &*spec.pid);
+                            &*wanted.pid);
     }
-    if (!spec.title.empty()) {
-        const auto length = static_cast<std::uint32_t>(spec.title.size());
+    if (!wanted.title.empty()) {
+        const auto length = static_cast<std::uint32_t>(wanted.title.size());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
-                            spec.title.data());
+                            wanted.title.data());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
-                            length, spec.title.data());
+                            length, wanted.title.data());
     }
     throwIf(check(c, "MapWindow", xcb_map_window_checked(c, window)));
     waitFor("a test window to map", [window](const xcb_generic_event_t& event) {

@@ -11,24 +11,24 @@ std::uint16_t packedManufacturer(const std::string& letters) {
     return packed;
 }
 
-std::vector<std::uint8_t> makeEdid(const EdidSpec& spec) {
+std::vector<std::uint8_t> makeEdid(const EdidFields& wanted) {
     std::vector<std::uint8_t> block(128, 0);
     std::fill(block.begin() + 1, block.begin() + 7, 0xFF);
-    const std::uint16_t manufacturer = packedManufacturer(spec.manufacturer);
+    const std::uint16_t manufacturer = packedManufacturer(wanted.manufacturer);
     block[8] = static_cast<std::uint8_t>(manufacturer >> 8);
     block[9] = static_cast<std::uint8_t>(manufacturer);
-    block[10] = static_cast<std::uint8_t>(spec.product);
-    block[11] = static_cast<std::uint8_t>(spec.product >> 8);
-    for (int i = 0; i < 4; ++i) block[12 + i] = static_cast<std::uint8_t>(spec.serial >> (8 * i));
+    block[10] = static_cast<std::uint8_t>(wanted.product);
+    block[11] = static_cast<std::uint8_t>(wanted.product >> 8);
+    for (int i = 0; i < 4; ++i) block[12 + i] = static_cast<std::uint8_t>(wanted.serial >> (8 * i));
     block[18] = 1;  // version 1.4
     block[19] = 4;
     // Descriptors 2 to 4 hold no timings; an unused one is a dummy (tag 0x10).
     for (int offset : {72, 90, 108}) block[offset + 3] = 0x10;
-    if (spec.name) {
+    if (wanted.name) {
         std::uint8_t* name = &block[108];
         name[3] = 0xFC;
         std::fill(name + 5, name + 18, ' ');
-        const std::string text = spec.name->substr(0, 13);
+        const std::string text = wanted.name->substr(0, 13);
         std::copy(text.begin(), text.end(), name + 5);
         if (text.size() < 13) name[5 + text.size()] = 0x0A;
     }

@@ -65,7 +65,7 @@ struct Pattern {
     std::uint32_t at(std::int32_t x, std::int32_t y) const;
 };
 
-struct WindowSpec {
+struct WindowOptions {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::uint16_t width = 200;
@@ -125,7 +125,7 @@ public:
 
     // Test windows, mapped and viewable on return; they live until closed or
     // until the desk ends.
-    xcb_window_t openWindow(const WindowSpec& spec);
+    xcb_window_t openWindow(const WindowOptions& wanted);
     void moveWindow(xcb_window_t window, std::int32_t x, std::int32_t y, std::uint16_t width,
                     std::uint16_t height);
     void closeWindow(xcb_window_t window);

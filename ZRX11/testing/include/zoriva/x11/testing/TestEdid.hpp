@@ -9,7 +9,7 @@
 
 namespace zoriva::x11::testing {
 
-struct EdidSpec {
+struct EdidFields {
     std::string manufacturer = "ZRV";  // three letters A-Z
     std::uint16_t product = 0;
     std::uint32_t serial = 0;
@@ -17,7 +17,7 @@ struct EdidSpec {
 };
 
 // The block with a correct checksum.
-std::vector<std::uint8_t> makeEdid(const EdidSpec& spec);
+std::vector<std::uint8_t> makeEdid(const EdidFields& wanted);
 // The manufacturer letters packed as EDID stores them (5 bits each, big-endian).
 std::uint16_t packedManufacturer(const std::string& letters);
 
