@@ -1,6 +1,6 @@
-// Assertions against a real X server's screen saver. The machines that run
-// these tests have no system bus, so logind is checked absent; the fixture
-// points the system bus at a missing socket so that holds anywhere.
+// Assertions against a real X server's screen saver, and against a stand-in
+// for logind on a private bus. Elsewhere the fixture points the system bus at
+// a missing socket, so no test reaches the machine's own logind.
 #include <gtest/gtest.h>
 
 #include <xcb/screensaver.h>
@@ -11,7 +11,19 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVirtualObject>
+#include <QThread>
 
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/sinks/ActivityAssertion.hpp"
@@ -136,6 +148,121 @@ TEST_F(ActivityAssertionTest, ReleasedWhenTheAssertionGoes) {
         lines.size() == 2 && lines[1].category == "sinks.display" &&
         lines[1].text.starts_with("The screen saver is not held off while showing the Stage on a virtual display: ");
     std::exit(suspended && saidBusOnce && saidDisplayOnce && !ActivityAssertion::isIdleInhibited() ? 0 : 1);
+}
+
+// A private message bus: dbus-daemon with the session configuration, which
+// lets any client own any name. Ends with the object or the test process.
+class PrivateBus {
+public:
+    PrivateBus() {
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC) != 0) return;
+        m_daemon = fork();
+        if (m_daemon == 0) {
+            // Dies with the test and keeps off its output, which a death test reads to the end.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int nowhere = open("/dev/null", O_WRONLY);
+            dup2(nowhere, STDOUT_FILENO);
+            dup2(nowhere, STDERR_FILENO);
+            dup2(ends[1], 3);
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        char buffer[512] = {};
+        const ssize_t count = read(ends[0], buffer, sizeof buffer - 1);
+        close(ends[0]);
+        if (count > 0) address = std::string(buffer, std::size_t(count - 1));  // without its newline
+    }
+    ~PrivateBus() {
+        if (m_daemon <= 0) return;
+        kill(m_daemon, SIGTERM);
+        waitpid(m_daemon, nullptr, 0);
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    std::string address;
+
+private:
+    pid_t m_daemon = -1;
+};
+
+// Grants idle locks as logind does: the write end of a pipe whose read end it
+// keeps, so it sees the lock go when every copy of the write end is closed.
+class FakeLogind final : public QDBusVirtualObject {
+public:
+    FakeLogind() {
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC) == 0) {
+            m_lockEnd = ends[0];
+            m_granted = ends[1];
+        }
+    }
+    ~FakeLogind() override {
+        close(m_lockEnd);
+        if (m_granted >= 0) close(m_granted);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != "org.freedesktop.login1.Manager" || message.member() != "Inhibit") return false;
+        for (const QVariant& argument : message.arguments()) arguments.push_back(argument.toString().toStdString());
+        connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(m_granted))));
+        close(std::exchange(m_granted, -1));
+        return true;
+    }
+
+    // True while a granted lock is still held somewhere.
+    bool isLockHeld() const {
+        pollfd lock{m_lockEnd, POLLIN, 0};
+        return m_granted < 0 && poll(&lock, 1, 0) == 0;
+    }
+
+    std::vector<std::string> arguments;
+
+private:
+    int m_lockEnd = -1;
+    int m_granted = -1;
+};
+
+// The private bus stands in for the system bus, with the stand-in logind
+// answering from a thread of its own while the assertion waits on this one.
+bool holdsAnIdleLockFromTheStandIn() {
+    const PrivateBus bus;
+    if (bus.address.empty()) return false;
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address.c_str(), 1);
+    QDBusConnection logindBus = QDBusConnection::connectToBus(QString::fromStdString(bus.address), "logind");
+    QThread logindThread;
+    FakeLogind logind;
+    logind.moveToThread(&logindThread);
+    logindThread.start();
+    const bool registered = logindBus.registerService("org.freedesktop.login1") &&
+                            logindBus.registerVirtualObject("/org/freedesktop/login1", &logind);
+
+    ActivityAssertion display("sinks.display");
+    display.begin("showing the Stage on a virtual display");
+    const bool inhibited = ActivityAssertion::isIdleInhibited() && logind.isLockHeld();
+    const std::vector<std::string> expected{"idle", "Zoriva", "showing the Stage on a virtual display", "block"};
+    const bool asked = logind.arguments == expected;
+    display.end();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (logind.isLockHeld() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    const bool released = !logind.isLockHeld() && !ActivityAssertion::isIdleInhibited();
+    std::cerr << "registered " << registered << ", inhibited " << inhibited << ", asked " << asked << ", released "
+              << released << "\n";
+    logindThread.quit();
+    logindThread.wait();
+    return registered && inhibited && asked && released;
+}
+
+// In a fresh process, whose system bus Qt has not connected yet.
+[[noreturn]] void holdAnIdleLockFromTheStandInAndExit() { std::exit(holdsAnIdleLockFromTheStandIn() ? 0 : 1); }
+
+TEST_F(ActivityAssertionTest, HoldsALogindIdleLockWhileHeld) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(holdAnIdleLockFromTheStandInAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 // Said once per process, so checked in a fresh one: the threadsafe style runs
