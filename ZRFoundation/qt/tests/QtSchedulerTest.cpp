@@ -95,9 +95,9 @@ TEST_F(QtSchedulerTest, WatchDrainsADescriptorOnTheLoopUntilItsEnd) {
         return !ended;
     });
     ASSERT_EQ(write(ends[1], "READY\n", 6), 6);
-    EXPECT_TRUE(runUntil([&] { return read == "READY\n"; }));
+    EXPECT_TRUE(testing::runEventLoopUntil([&] { return read == "READY\n"; }));
     close(ends[1]);
-    EXPECT_TRUE(runUntil([&] { return ended; }));
+    EXPECT_TRUE(testing::runEventLoopUntil([&] { return ended; }));
     watch.reset();
     close(ends[0]);
 }
