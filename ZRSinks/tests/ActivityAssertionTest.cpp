@@ -231,7 +231,10 @@ private:
 // answering from a thread of its own while the assertion waits on this one.
 bool holdsAnIdleLockFromTheStandIn() {
     const PrivateBus bus;
-    if (bus.address.empty()) return false;
+    if (bus.address.empty()) {
+        std::cerr << "dbus-daemon gave no bus address\n";
+        return false;
+    }
     setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address.c_str(), 1);
     QDBusConnection logindBus = QDBusConnection::connectToBus(QString::fromStdString(bus.address), "logind");
     QThread logindThread;
