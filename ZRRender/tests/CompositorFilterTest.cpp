@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Ratios, CompositorReduction,
                                            Reduction{"ThreeToOne", 96, 72, 32, 24},
                                            Reduction{"TwoAndAHalf", 200, 100, 80, 40},
                                            Reduction{"Uneven", 211, 127, 73, 41},
+                                           Reduction{"FivePairsDrawnWithSix", 300, 90, 41, 12},
                                            Reduction{"TwentyToOne", 400, 60, 20, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
