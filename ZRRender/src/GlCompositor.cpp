@@ -389,8 +389,13 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
     glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
+    bool blending = true;
     GLuint current = 0;
     for (std::size_t i = 0; i < frame.draws.size(); ++i) {
+        if (const bool blend = !isOpaqueInterior(frame.draws[i].uniforms); blend != blending) {
+            blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            blending = blend;
+        }
         const GLuint program = std::visit(
             Overloaded{[&](const draw::Tile& tile) {
                            bindTexture(encodedUnit, tile.views.encoded);

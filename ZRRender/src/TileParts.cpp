@@ -55,4 +55,8 @@ std::vector<QuadUniforms> tileParts(const QuadUniforms& tile) {
     return parts;
 }
 
+bool isOpaqueInterior(const QuadUniforms& part) {
+    return (part.taps[2] & draw::flagInterior) != 0 && part.misc[1] == 1.0f;
+}
+
 }  // namespace zoriva

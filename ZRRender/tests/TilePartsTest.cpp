@@ -75,6 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
                       PartsCase{"CornersMeetInTheMiddle", {0, 0, 20, 20}, 10, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TilePartsInput, OnlyAnInteriorAtFullOpacityIsOpaque) {
+    QuadUniforms u;
+    u.shape = {0, 0, 100, 100};
+    u.quad = {-1, -1, 102, 102};
+    const struct {
+        float opacity;
+        bool interior, opaque;
+    } cases[] = {{1, true, true}, {0.999f, true, false}, {1.5f, true, false}, {1, false, false}};
+    for (const auto& c : cases) {
+        u.misc[1] = c.opacity;
+        u.taps[2] = c.interior ? draw::flagInterior : 0;
+        EXPECT_EQ(isOpaqueInterior(u), c.opaque) << c.opacity << " " << c.interior;
+    }
+}
+
 TEST(TilePartsInput, NonFiniteGeometryComesBackWhole) {
     QuadUniforms u;
     u.shape = {0, 0, 100, 100};

@@ -15,4 +15,8 @@ namespace zoriva {
 // cover the quad once. A tile too small for an interior comes back whole.
 std::vector<QuadUniforms> tileParts(const QuadUniforms& tile);
 
+// True for an interior part at full opacity: it writes alpha 1 everywhere, so
+// blending it over what lies below gives exactly its own values and can be skipped.
+bool isOpaqueInterior(const QuadUniforms& part);
+
 }  // namespace zoriva
