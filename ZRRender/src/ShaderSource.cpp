@@ -176,13 +176,23 @@ ivec2 readableTexel(vec2 t) {
     return ivec2(clamp(floor(t), first, last));
 }
 
+// An interior quad of a unity tile lies where every read, neighbours
+// included, is a readable texel, so it skips the clamp.
+ivec2 unityRead(vec2 t) {
+#ifdef ZR_INTERIOR
+    return ivec2(t);
+#else
+    return readableTexel(t);
+#endif
+}
+
 vec3 unityTexel(vec2 c) {
-    vec3 rgb = texelFetch(encodedTexture, readableTexel(c), 0).rgb;
+    vec3 rgb = texelFetch(encodedTexture, unityRead(c), 0).rgb;
 #ifdef ZR_SHARPEN
-    vec3 n = texelFetch(encodedTexture, readableTexel(c + vec2(0.0, -1.0)), 0).rgb;
-    vec3 s = texelFetch(encodedTexture, readableTexel(c + vec2(0.0, 1.0)), 0).rgb;
-    vec3 w = texelFetch(encodedTexture, readableTexel(c + vec2(-1.0, 0.0)), 0).rgb;
-    vec3 e = texelFetch(encodedTexture, readableTexel(c + vec2(1.0, 0.0)), 0).rgb;
+    vec3 n = texelFetch(encodedTexture, unityRead(c + vec2(0.0, -1.0)), 0).rgb;
+    vec3 s = texelFetch(encodedTexture, unityRead(c + vec2(0.0, 1.0)), 0).rgb;
+    vec3 w = texelFetch(encodedTexture, unityRead(c + vec2(-1.0, 0.0)), 0).rgb;
+    vec3 e = texelFetch(encodedTexture, unityRead(c + vec2(1.0, 0.0)), 0).rgb;
     float lobe = -0.125 * u.srcC.x;
     rgb = clamp((rgb + (n + s + w + e) * lobe) / (1.0 + 4.0 * lobe), 0.0, 1.0);
 #endif

@@ -75,6 +75,44 @@ INSTANTIATE_TEST_SUITE_P(
                       PartsCase{"CornersMeetInTheMiddle", {0, 0, 20, 20}, 10, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct UnityCase {
+    const char* name;
+    QuadUniforms::Vec4 shape, srcA, srcD;  // srcA.zw is 1: a unity tile
+};
+
+// A unity interior reads its texel and the four around it unclamped: every one
+// of them must be readable.
+TEST(TilePartsUnity, TheInteriorReadsOnlyReadableTexels) {
+    const UnityCase cases[] = {
+        {"source the tile's size", {10, 7, 64, 48}, {0, 0, 1, 1}, {0, 0, 64, 48}},
+        {"source two texels wider, centred", {10.5f, 7, 62, 48}, {0.5f, 0, 1, 1}, {0, 0, 64, 48}},
+        {"source narrower than the tile", {0, 0, 100, 40}, {-1, 0, 1, 1}, {0, 0, 98, 40}},
+        {"a crop inside a larger surface", {20, 30, 50, 50}, {100, 200, 1, 1}, {100, 200, 140, 240}},
+    };
+    for (const UnityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuadUniforms u;
+        u.shape = c.shape;
+        u.quad = {c.shape[0] - 1, c.shape[1] - 1, c.shape[2] + 2, c.shape[3] + 2};
+        u.misc = {0, 1, 0, 0};
+        u.srcA = c.srcA;
+        u.srcD = c.srcD;
+        u.taps = {1, 1, draw::flagUnity | draw::flagAlignedX | draw::flagAlignedY, 0};
+        const auto parts = tileParts(u);
+        ASSERT_GT(parts.size(), 1u);
+        const auto& inner = parts[0].quad;
+        for (const double y : {inner[1] + 0.5, inner[1] + inner[3] - 0.5}) {
+            for (const double x : {inner[0] + 0.5, inner[0] + inner[2] - 0.5}) {
+                const double tx = std::floor(c.srcA[0] + (x - c.shape[0])), ty = std::floor(c.srcA[1] + (y - c.shape[1]));
+                EXPECT_GE(tx - 1, c.srcD[0]) << x << "," << y;
+                EXPECT_LT(tx + 1, c.srcD[2]) << x << "," << y;
+                EXPECT_GE(ty - 1, c.srcD[1]) << x << "," << y;
+                EXPECT_LT(ty + 1, c.srcD[3]) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(TilePartsInput, OnlyAnInteriorAtFullOpacityIsOpaque) {
     QuadUniforms u;
     u.shape = {0, 0, 100, 100};

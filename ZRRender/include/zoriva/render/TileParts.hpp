@@ -12,7 +12,9 @@ namespace zoriva {
 
 // The interior first, on whole pixels and flagged `draw::flagInterior`, then
 // the bands of the rim, each the same uniforms over its own quad. Together they
-// cover the quad once. A tile too small for an interior comes back whole.
+// cover the quad once. A unity tile's interior also keeps two texels clear of
+// its readable texels, so that it reads them unclamped. A tile too small for
+// an interior comes back whole.
 std::vector<QuadUniforms> tileParts(const QuadUniforms& tile);
 
 // True for an interior part at full opacity: it writes alpha 1 everywhere, so
