@@ -136,10 +136,9 @@ std::uint32_t GlPrograms::operator()(Program program, const ProgramVariant& vari
 std::uint32_t GlPrograms::build(Program index, const ProgramVariant& variant) {
     const std::string_view entry = ShaderSource::fragmentEntries[index];
     const auto path = m_cacheDirectory ? std::optional(*m_cacheDirectory / fileName(index, variant)) : std::nullopt;
-    const std::string& key = m_cacheKey;
     if (path) {
         if (const auto bytes = readFile(*path)) {
-            if (const auto file = ProgramBinaryFile::decode(*bytes, key)) {
+            if (const auto file = ProgramBinaryFile::decode(*bytes, m_cacheKey)) {
                 const GLuint program = glCreateProgram();
                 glProgramBinary(program, file->format, file->binary.data(), GLsizei(file->binary.size()));
                 if (linked(program)) {
@@ -180,7 +179,7 @@ std::uint32_t GlPrograms::build(Program index, const ProgramVariant& variant) {
         GLenum format = 0;
         glGetProgramBinary(program, length, nullptr, &format, file.binary.data());
         file.format = format;
-        if (length > 0) writeFile(*path, file.encode(key));
+        if (length > 0) writeFile(*path, file.encode(m_cacheKey));
     }
     return program;
 }
