@@ -144,6 +144,18 @@ std::vector<StrayWindow> strayWindows(const std::vector<WindowRecord>& windows, 
     return result;
 }
 
+bool touchesAtCornersOnly(const Rect& display, const std::vector<Rect>& realFrames) {
+    bool corner = false;
+    for (const Rect& frame : realFrames) {
+        switch (contact(display, frame)) {
+            case Contact::edgeOrArea: return false;
+            case Contact::corner: corner = true; break;
+            case Contact::none: break;
+        }
+    }
+    return corner;
+}
+
 std::ostream& operator<<(std::ostream& out, Corner corner) {
     constexpr std::array names{"bottomRight", "bottomLeft", "topRight", "topLeft"};
     return out << names[static_cast<std::size_t>(corner)];

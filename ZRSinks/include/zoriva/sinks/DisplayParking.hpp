@@ -92,6 +92,9 @@ std::optional<Point> nearestPoint(Point point, const std::vector<Rect>& rectangl
 // Ordinary windows (layer 0) of other processes whose centre lies on `displayFrame`.
 std::vector<StrayWindow> strayWindows(const std::vector<WindowRecord>& windows, Rect displayFrame,
                                       std::int32_t ownProcessID);
+// True when `display` touches at least one of `realFrames` at a corner point
+// and shares an edge or an area with none.
+bool touchesAtCornersOnly(const Rect& display, const std::vector<Rect>& realFrames);
 
 std::ostream& operator<<(std::ostream& out, Corner corner);
 std::ostream& operator<<(std::ostream& out, const Spot& spot);
