@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include <spdlog/fmt/fmt.h>
 #include <spdlog/logger.h>
@@ -405,3 +406,5 @@ void VirtualDisplaySink::cancelCoverTimer() {
     if (m_coverTimer) m_mainLoop.cancel(*m_coverTimer);
     m_coverTimer.reset();
 }
+
+}  // namespace zoriva

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
 
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/x11/XReply.hpp"

@@ -1,6 +1,7 @@
 #include "X11WindowList.hpp"
 
-#include <algorithm>
+#include <optional>
+#include <string>
 
 #include "zoriva/x11/XReply.hpp"
 

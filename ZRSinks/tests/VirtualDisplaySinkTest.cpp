@@ -3,12 +3,14 @@
 // start refusals, the report, the serial rule, the cover, re-parking and its
 // allowance, and each interruption.
 #include <signal.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "FakeVirtualDisplayDesk.hpp"

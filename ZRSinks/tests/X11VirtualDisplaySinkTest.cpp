@@ -223,7 +223,7 @@ TEST_F(X11VirtualDisplaySinkTest, EachLossOfTheDisplayEndsInItsInterruptionAndLe
         loop.settle();
         EXPECT_FALSE(ours(client));
         EXPECT_EQ(rootChildren(desk), windows);
-        desk.unplug(2);
+        if (desk.monitor(2)) desk.unplug(2);
     }
 }
 
