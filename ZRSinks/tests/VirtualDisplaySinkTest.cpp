@@ -45,10 +45,10 @@ protected:
         sink.onInterruption = [this](VirtualDisplayInterruption why) { interruptions.push_back(why); };
     }
 
-    // Starts at 1920 x 1080 with the display coming up where it is parked.
+    // Starts at 1920 x 1080; the display comes on line where it is parked.
     void startParked() {
-        desk->own = {{madeID, 0x07800438, parked}};
         sink.start(PixelSize::p1080);
+        desk->own = {{madeID, 0x07800438, parked}};
         loop.runPending();
     }
 
@@ -222,11 +222,14 @@ TEST_F(VirtualDisplaySinkTest, ADisplayWithoutAScreenForFiveSecondsIsNotCovered)
     EXPECT_EQ(countLines(log, "never showed the virtual display's screen"), 1);
 }
 
-TEST_F(VirtualDisplaySinkTest, ACoverTheWindowSystemPutsElsewhereIsNotCovered) {
+TEST_F(VirtualDisplaySinkTest, ACoverTheWindowSystemKeepsElsewhereStaysHiddenUntilNotCovered) {
     desk->cover.forcedFrame = Rect{0, 0, 1920, 1080};
     startParked();
+    EXPECT_FALSE(desk->cover.isVisible);
+    EXPECT_GE(countLines(log, "The cover window could not be given the virtual display's frame"), 1);
+    loop.advance(5.05);
     EXPECT_EQ(interruptions, std::vector{VirtualDisplayInterruption::notCovered});
-    EXPECT_EQ(countLines(log, "The cover window could not be given the virtual display's frame"), 1);
+    EXPECT_EQ(countLines(log, "Virtual display interrupted: notCovered"), 1);
     EXPECT_FALSE(desk->cover.exists);
 }
 

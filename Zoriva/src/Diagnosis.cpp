@@ -40,6 +40,7 @@ std::string diagnosisText(const Diagnosis& diagnosis) {
     for (const HotkeyStatus& hotkey : diagnosis.hotkeys) {
         text += fmt::format("  {:<22} {:<48} {}\n", hotkey.keys, hotkey.title, hotkey.state);
     }
+    text += describe(diagnosis.virtualDisplay);
     return text;
 }
 
@@ -61,7 +62,8 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
             {"displays", displays},
             {"extensions", {{"found", diagnosis.extensions.found()}, {"missing", diagnosis.extensions.missing()}}},
             {"capture", toJson(diagnosis.capture)},
-            {"hotkeys", diagnosis.hotkeys}};
+            {"hotkeys", diagnosis.hotkeys},
+            {"virtualDisplay", toJson(diagnosis.virtualDisplay)}};
 }
 
 int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
@@ -76,7 +78,8 @@ int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
                               .displays = probe.readDisplays({}),
                               .extensions = connection.extensions(),
                               .capture = diagnoseCapture(connection.displayName()),
-                              .hotkeys = probeDefaultHotkeys(connection)};
+                              .hotkeys = probeDefaultHotkeys(connection),
+                              .virtualDisplay = diagnoseVirtualDisplay(connection)};
     if (json) {
         out << diagnosisJson(diagnosis).dump(2) << "\n";
     } else {

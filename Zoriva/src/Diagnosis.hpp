@@ -1,7 +1,7 @@
 // What `zoriva --diagnose` reports: the displays in desk order, the X
-// extensions found or missing, whether capture can run here and whether each
-// default hotkey works, as text for people and as one JSON object for scripts
-// and bug reports. The JSON keys are an interface: keep them stable.
+// extensions found or missing, whether capture can run here, whether each
+// default hotkey works and whether the Stage can go on a virtual display, as
+// text for people and as one JSON object for scripts and bug reports. The JSON keys are an interface: keep them stable.
 #pragma once
 
 #include <ostream>
@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "VirtualDisplayDiagnosis.hpp"
 #include "zoriva/capture/X11CapturePermission.hpp"
 #include "zoriva/control/HotkeyStatus.hpp"
 #include "zoriva/foundation/DisplayDescriptor.hpp"
@@ -23,6 +24,7 @@ struct Diagnosis {
     x11::X11Extensions extensions{};
     CaptureDiagnosis capture{};
     std::vector<HotkeyStatus> hotkeys{};        // the default bindings, in order
+    VirtualDisplayDiagnosis virtualDisplay{};
 };
 
 std::string diagnosisText(const Diagnosis& diagnosis);
