@@ -67,12 +67,13 @@ double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
-std::vector<Spot> spots(Size size, const std::vector<DeskDisplay>& displays) {
+std::vector<Spot> spots(Size size, const std::vector<DeskDisplay>& displays, Reach reach) {
     if (!(size.width > 0) || !(size.height > 0)) return {};
     std::vector<Spot> result;
     for (const DeskDisplay& display : displays) {
         for (const Corner corner : corners) {
             Spot spot = candidate(size, display, corner);
+            if (reach == Reach::fromOrigin && !(spot.origin.x >= 0 && spot.origin.y >= 0)) continue;
             const Rect rect{spot.origin.x, spot.origin.y, size.width, size.height};
             const auto contacts = cornerContacts(rect, displays);
             if (!contacts || *contacts < 1) continue;
@@ -83,8 +84,8 @@ std::vector<Spot> spots(Size size, const std::vector<DeskDisplay>& displays) {
     return result;
 }
 
-std::optional<Spot> bestSpot(Size size, const std::vector<DeskDisplay>& displays) {
-    std::vector<Spot> candidates = spots(size, displays);
+std::optional<Spot> bestSpot(Size size, const std::vector<DeskDisplay>& displays, Reach reach) {
+    std::vector<Spot> candidates = spots(size, displays, reach);
     if (candidates.empty()) return std::nullopt;
     const DeskDisplay& reference = referenceDisplay(displays);
     const Point centre{reference.frame.minX() + reference.frame.width / 2,
@@ -102,8 +103,8 @@ std::optional<Spot> bestSpot(Size size, const std::vector<DeskDisplay>& displays
                              });
 }
 
-std::optional<Plan> plan(Size size, const std::vector<DeskDisplay>& displays) {
-    const auto spot = bestSpot(size, displays);
+std::optional<Plan> plan(Size size, const std::vector<DeskDisplay>& displays, Reach reach) {
+    const auto spot = bestSpot(size, displays, reach);
     if (!spot) return std::nullopt;
     Plan result{*spot, {}};
     for (const DeskDisplay& display : displays) {

@@ -128,7 +128,7 @@ void VirtualDisplaySink::start(PixelSize canvas) {
     const double departed = m_mainLoop.now();
     auto physical = m_desk->physicalDisplays();
     if (physical.empty()) throw StartError::noPhysicalDisplay();
-    const auto plan = DisplayParking::plan(pointSize(canvas), physical);
+    const auto plan = DisplayParking::plan(pointSize(canvas), physical, m_desk->reach());
     Launched launched = launchHost(*command, canvas, plan);
     if (launched.ready.isMirrored) {
         endHost(*launched.host, launched.ready.displayID);
@@ -327,7 +327,7 @@ void VirtualDisplaySink::reconcile() {
 }
 
 void VirtualDisplaySink::repark(const std::vector<DeskDisplay>& physical, const OwnDisplay& display) {
-    const auto plan = DisplayParking::plan(pointSize(*m_canvas), physical);
+    const auto plan = DisplayParking::plan(pointSize(*m_canvas), physical, m_desk->reach());
     if (!plan || Point{display.bounds.x, display.bounds.y} == plan->spot.origin) return;
     if (!m_recentArrangements.admit(m_mainLoop.now())) {
         m_log->error("Too many display arrangements in ten seconds; leaving the virtual display where it is");

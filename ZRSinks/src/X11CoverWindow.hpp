@@ -12,7 +12,6 @@
 #include <xcb/xcb.h>
 
 #include "zoriva/render/GlContext.hpp"
-#include "zoriva/render/GlWindowPresenter.hpp"
 #include "zoriva/sinks/VirtualDisplayDesk.hpp"
 #include "zoriva/x11/EventRouter.hpp"
 #include "zoriva/x11/X11Connection.hpp"
@@ -46,7 +45,6 @@ private:
     std::shared_ptr<const GlContext> m_glContext;
     xcb_window_t m_window = XCB_NONE;
     bool m_isVisible = false;
-    std::unique_ptr<GlWindowPresenter> m_presenter;
     x11::EventRouter::Subscription m_restacked;
     x11::EventRouter::Subscription m_mapped;
 };

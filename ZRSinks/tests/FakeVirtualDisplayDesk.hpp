@@ -24,6 +24,7 @@ struct FakeCoverState {
 
 struct FakeDeskState {
     std::optional<std::string> unavailable{};
+    DisplayParking::Reach reach = DisplayParking::Reach::anywhere;
     std::vector<DeskDisplay> physical{};
     std::vector<OwnDisplay> own{};
     bool mirrored = false;
@@ -39,6 +40,7 @@ public:
     explicit FakeVirtualDisplayDesk(std::shared_ptr<FakeDeskState> state) : m_state(std::move(state)) {}
 
     std::optional<std::string> unavailabilityReason() override { return m_state->unavailable; }
+    DisplayParking::Reach reach() const override { return m_state->reach; }
     std::vector<DeskDisplay> physicalDisplays() override { return m_state->physical; }
     std::vector<OwnDisplay> ownDisplays() override { return m_state->own; }
     bool isMirrored(std::uint32_t) override { return m_state->mirrored; }

@@ -125,7 +125,8 @@ protected:
 
 TEST_F(X11VirtualDisplaySinkTest, TheMonitorAppearsWithinASecondWhereThePlanParksItAndIsCovered) {
     const auto plan = DisplayParking::plan({1280, 720}, {{desk.output(0), {0, 0, 1920, 1080}, true},
-                                                         {desk.output(1), {1920, 0, 1280, 1024}, false}});
+                                                         {desk.output(1), {1920, 0, 1280, 1024}, false}},
+                                     DisplayParking::Reach::fromOrigin);
     ASSERT_TRUE(plan);
     const auto began = std::chrono::steady_clock::now();
     sink.start(canvas);
@@ -231,7 +232,8 @@ TEST_F(X11VirtualDisplaySinkTest, MirroringTheRealMonitorsParksTheDisplayAgain) 
     startCovered();
     desk.mirror(1, 0);
     const auto plan = DisplayParking::plan({1280, 720}, {{desk.output(0), {0, 0, 1920, 1080}, true},
-                                                         {desk.output(1), {0, 0, 1920, 1080}, false}});
+                                                         {desk.output(1), {0, 0, 1920, 1080}, false}},
+                                     DisplayParking::Reach::fromOrigin);
     ASSERT_TRUE(plan);
     ASSERT_TRUE(loop.until([&] {
         const auto screen = ours(client);

@@ -58,6 +58,8 @@ public:
 
     // Why this window system cannot take a virtual display, or none.
     virtual std::optional<std::string> unavailabilityReason() = 0;
+    // Where on the desk a display can be shown.
+    virtual DisplayParking::Reach reach() const = 0;
     // The displays that show the desk, ours excluded, by id ascending.
     virtual std::vector<DeskDisplay> physicalDisplays() = 0;
     // Ours on line, in the window system's order.

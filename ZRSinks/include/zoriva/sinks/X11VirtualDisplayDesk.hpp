@@ -27,6 +27,7 @@ public:
                           std::shared_ptr<const GlContext> glContext);
 
     std::optional<std::string> unavailabilityReason() override;
+    DisplayParking::Reach reach() const override { return DisplayParking::Reach::fromOrigin; }
     std::vector<DeskDisplay> physicalDisplays() override;
     std::vector<OwnDisplay> ownDisplays() override;
     bool isMirrored(std::uint32_t id) override;
