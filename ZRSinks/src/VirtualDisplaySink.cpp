@@ -129,7 +129,9 @@ void VirtualDisplaySink::start(PixelSize canvas) {
     auto physical = m_desk->physicalDisplays();
     if (physical.empty()) throw StartError::noPhysicalDisplay();
     const auto plan = DisplayParking::plan(pointSize(canvas), physical, m_desk->reach());
+    m_formerDeskSize = m_desk->deskSize();
     Launched launched = launchHost(*command, canvas, plan);
+    m_grownDeskSize = m_desk->deskSize();
     if (launched.ready.isMirrored) {
         endHost(*launched.host, launched.ready.displayID);
         throw StartError::mirrored();
@@ -189,6 +191,7 @@ void VirtualDisplaySink::endHost(VirtualDisplayHostConnection& host, std::uint32
     if (!host.isProcessRunning() && ownDisplay(displayID)) {
         m_log->error("The display host left virtual display {} behind; removing it", displayID);
         m_desk->removeStaleDisplay(displayID);
+        if (m_formerDeskSize && m_grownDeskSize) m_desk->giveBackRoom(*m_formerDeskSize, *m_grownDeskSize);
     }
 }
 
@@ -286,6 +289,8 @@ void VirtualDisplaySink::stop() {
         host->terminate();
     }
     m_displayID.reset();
+    m_formerDeskSize.reset();
+    m_grownDeskSize.reset();
     m_canvas.reset();
     m_physicalFrames.clear();
     m_parkedFor.clear();

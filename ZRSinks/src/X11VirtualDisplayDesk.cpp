@@ -3,7 +3,9 @@
 #include <xcb/randr.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
+
+#include "zoriva/host/ScreenGrowth.hpp"
 
 #include "X11CoverWindow.hpp"
 #include "X11WindowList.hpp"
@@ -142,6 +144,41 @@ void X11VirtualDisplayDesk::removeStaleDisplay(std::uint32_t id) {
         return;
     }
     log->info("Removed the stale virtual display {}", nameOf(id));
+}
+
+std::optional<Size> X11VirtualDisplayDesk::deskSize() {
+    xcb_connection_t* c = m_connection.xcb();
+    const auto root = x11::reply(c, "GetGeometry", xcb_get_geometry(c, m_connection.root()), xcb_get_geometry_reply);
+    if (!root) return std::nullopt;
+    return Size{double(root->width), double(root->height)};
+}
+
+// Physical size keeps the screen's resolution, as the host's growth did.
+void X11VirtualDisplayDesk::giveBackRoom(Size former, Size grown) {
+    if (deskSize() != grown) return;
+    std::vector<host::ScreenRect> shown;
+    for (const Monitor& monitor : monitors()) {
+        const Rect& r = monitor.rect;
+        shown.push_back({std::int32_t(r.x), std::int32_t(r.y), std::int32_t(r.width), std::int32_t(r.height)});
+    }
+    const host::ScreenSize target =
+        host::screenSizeHolding({std::int32_t(former.width), std::int32_t(former.height)}, shown);
+    if (target.width >= grown.width && target.height >= grown.height) return;
+    const xcb_screen_t& screen = m_connection.screen();
+    const double mmPerPixelX = double(screen.width_in_millimeters) / std::max<int>(1, screen.width_in_pixels);
+    const double mmPerPixelY = double(screen.height_in_millimeters) / std::max<int>(1, screen.height_in_pixels);
+    xcb_connection_t* c = m_connection.xcb();
+    const auto refused = x11::check(
+        c, "RRSetScreenSize",
+        xcb_randr_set_screen_size_checked(c, m_connection.root(), std::uint16_t(target.width), std::uint16_t(target.height),
+                                          std::uint32_t(std::lround(target.width * mmPerPixelX)),
+                                          std::uint32_t(std::lround(target.height * mmPerPixelY))));
+    const auto log = ZRLog::logger("sinks.display");
+    if (refused) {
+        log->error("Could not give the screen back its size {}x{}: {}", target.width, target.height, refused->describe());
+        return;
+    }
+    log->info("Gave the screen back its size {}x{}", target.width, target.height);
 }
 
 std::unique_ptr<VirtualDisplayDesk::Watch> X11VirtualDisplayDesk::watch(std::function<void()> changed) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zoriva/sinks/VirtualDisplayDesk.hpp"
@@ -30,6 +31,8 @@ struct FakeDeskState {
     bool mirrored = false;
     bool hasScreen = true;  // the screen for an own display exists
     std::vector<std::uint32_t> removed{};
+    std::optional<Size> size{};
+    std::vector<std::pair<Size, Size>> givenBack{};  // former, grown
     std::vector<DisplayParking::WindowRecord> windows{};
     FakeCoverState cover{};
     std::function<void()> changed{};  // set while watched
@@ -46,6 +49,8 @@ public:
     bool isMirrored(std::uint32_t) override { return m_state->mirrored; }
     std::optional<Rect> screenFrame(std::uint32_t id) override;
     void removeStaleDisplay(std::uint32_t id) override;
+    std::optional<Size> deskSize() override { return m_state->size; }
+    void giveBackRoom(Size former, Size grown) override { m_state->givenBack.push_back({former, grown}); }
     std::unique_ptr<Watch> watch(std::function<void()> changed) override;
     std::unique_ptr<CoverWindow> makeCoverWindow(const std::string& title, const Rect& frame) override;
     std::vector<DisplayParking::WindowRecord> windowList() override { return m_state->windows; }

@@ -201,14 +201,23 @@ TEST_F(VirtualDisplaySinkTest, EachLossOfTheDeskInterruptsOnceAndStops) {
     }
 }
 
-TEST_F(VirtualDisplaySinkTest, AHostThatDiesInterruptsAndItsDisplayIsRemoved) {
+TEST_F(VirtualDisplaySinkTest, AHostThatDiesInterruptsAndItsDisplayAndRoomAreGivenBack) {
+    desk->size = Size{3840, 2160};
     startParked();
     ASSERT_EQ(kill(sink.lastStart()->hostProcessID, SIGKILL), 0);
     ASSERT_TRUE(turnUntil([&] { return !interruptions.empty(); }));
     EXPECT_EQ(interruptions, std::vector{VirtualDisplayInterruption::hostExited});
     EXPECT_FALSE(sink.isRunning());
     EXPECT_EQ(desk->removed, std::vector<std::uint32_t>{madeID});
+    EXPECT_EQ(desk->givenBack.size(), 1u);
     EXPECT_EQ(countLines(log, "Virtual display interrupted: hostExited"), 1);
+}
+
+TEST_F(VirtualDisplaySinkTest, StaleDisplaysOfOursAreRemovedOnRequest) {
+    desk->own = {{9, 0x07800438, {5000, 0, 1920, 1080}}, {11, 0x050002D0, {0, 2000, 1280, 720}}};
+    EXPECT_EQ(sink.removeStaleDisplays(), (std::vector<std::uint32_t>{9, 11}));
+    EXPECT_EQ(desk->removed, (std::vector<std::uint32_t>{9, 11}));
+    EXPECT_TRUE(desk->own.empty());
 }
 
 TEST_F(VirtualDisplaySinkTest, ADisplayWithoutAScreenForFiveSecondsIsNotCovered) {

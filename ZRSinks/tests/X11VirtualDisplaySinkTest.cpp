@@ -177,7 +177,9 @@ TEST_F(X11VirtualDisplaySinkTest, TheCoverRisesAboveAWindowRaisedOverIt) {
     EXPECT_NE(std::find(stack.begin(), stack.end(), intruder), stack.end());
 }
 
-TEST_F(X11VirtualDisplaySinkTest, AKilledHostEndsInHostExitedAndLeavesNoMonitor) {
+TEST_F(X11VirtualDisplaySinkTest, AKilledHostEndsInHostExitedAndLeavesNothingBehind) {
+    const ScreenSize before = screenSize(desk);
+    const auto windows = rootChildren(desk);
     startCovered();
     ASSERT_EQ(kill(sink.lastStart()->hostProcessID, SIGKILL), 0);
     ASSERT_TRUE(loop.until([&] { return !interruptions.empty(); }));
@@ -185,6 +187,9 @@ TEST_F(X11VirtualDisplaySinkTest, AKilledHostEndsInHostExitedAndLeavesNoMonitor)
     EXPECT_FALSE(ours(client));
     EXPECT_EQ(countLines(log, "Virtual display interrupted: hostExited"), 1);
     EXPECT_FALSE(sink.isCovered());
+    loop.settle();
+    EXPECT_EQ(screenSize(desk), before);
+    EXPECT_EQ(rootChildren(desk), windows);
     sink.start(canvas);
     EXPECT_TRUE(ours(client));
 }

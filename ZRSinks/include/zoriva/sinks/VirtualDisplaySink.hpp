@@ -145,6 +145,9 @@ private:
     RecentArrangements m_recentArrangements;
     // Displays whose host was ended but which may still be on line.
     std::set<std::uint32_t> m_departing;
+    // The desk's size before the running host made room for its display, and after.
+    std::optional<Size> m_formerDeskSize;
+    std::optional<Size> m_grownDeskSize;
 };
 
 }  // namespace zoriva
