@@ -177,6 +177,18 @@ TEST_F(X11VirtualDisplaySinkTest, TheCoverRisesAboveAWindowRaisedOverIt) {
     EXPECT_NE(std::find(stack.begin(), stack.end(), intruder), stack.end());
 }
 
+TEST_F(X11VirtualDisplaySinkTest, StrayWindowsAreOtherApplicationsWindowsCentredOnTheDisplay) {
+    startCovered();
+    const Rect frame = *sink.displayFrame();
+    const xcb_window_t stray = desk.openWindow({.x = std::int32_t(frame.x) + 100, .y = std::int32_t(frame.y) + 100,
+                                                .wmClass = "xterm", .pid = 4242});
+    desk.openWindow({.x = 100, .y = 100, .wmClass = "xterm", .pid = 4243});
+    desk.openWindow({.x = std::int32_t(frame.x), .y = std::int32_t(frame.y), .wmClass = "menu", .pid = 4244,
+                     .overrideRedirect = true});
+    EXPECT_EQ(sink.strayWindows(),
+              (std::vector<StrayWindow>{{stray, "xterm", 4242, {frame.x + 100, frame.y + 100, 200, 200}}}));
+}
+
 TEST_F(X11VirtualDisplaySinkTest, AKilledHostEndsInHostExitedAndLeavesNothingBehind) {
     const ScreenSize before = screenSize(desk);
     const auto windows = rootChildren(desk);
@@ -252,7 +264,7 @@ TEST_F(X11VirtualDisplaySinkTest, MirroringTheRealMonitorsParksTheDisplayAgain) 
 // window list, the descriptors and the children where they were. Also the
 // start time a presenter waits for, from the sink's own report.
 TEST_F(X11VirtualDisplaySinkTest, RepeatedStartsAndStopsLeaveEverythingWhereItWas) {
-    constexpr int cycles = 40;
+    constexpr int cycles = 200;
     const auto screens = client.screens();
     const ScreenSize size = screenSize(desk);
     const auto windows = rootChildren(desk);
