@@ -41,12 +41,16 @@ X11CoverWindow::X11CoverWindow(x11::X11Connection& connection, x11::EventRouter&
         const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(event);
         if (map.event == m_connection.root()) keepOnTop(map.window);
     });
+    if (m_glContext && m_glContext->platform() == GlContext::Platform::x11) {
+        m_presenter = GlWindowPresenter::make(m_glContext, m_window, "sinks.display");
+    }
     connection.flush();
 }
 
 X11CoverWindow::~X11CoverWindow() {
     m_restacked.reset();
     m_mapped.reset();
+    m_presenter.reset();
     xcb_destroy_window(m_connection.xcb(), m_window);
     m_connection.flush();
 }
@@ -95,7 +99,13 @@ void X11CoverWindow::hide() {
     m_connection.flush();
 }
 
-bool X11CoverWindow::present(const std::shared_ptr<Surface>&) { return false; }
+// The window is exactly the display and the picture exactly the canvas, so
+// the picture fills it one pixel for one.
+bool X11CoverWindow::present(const std::shared_ptr<Surface>& surface) {
+    if (!m_presenter) return false;
+    const PixelSize size = m_presenter->windowSize();
+    return m_presenter->present(surface, Rect{0, 0, double(size.width), double(size.height)}, RGBA{0, 0, 0, 1});
+}
 
 // Another window rose or appeared: unless the cover is still the top-most
 // child of the root, it rises again.

@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include "zoriva/render/GlContext.hpp"
+#include "zoriva/render/GlWindowPresenter.hpp"
 #include "zoriva/sinks/VirtualDisplayDesk.hpp"
 #include "zoriva/x11/EventRouter.hpp"
 #include "zoriva/x11/X11Connection.hpp"
@@ -45,6 +46,7 @@ private:
     std::shared_ptr<const GlContext> m_glContext;
     xcb_window_t m_window = XCB_NONE;
     bool m_isVisible = false;
+    std::unique_ptr<GlWindowPresenter> m_presenter;  // none without an X11 context
     x11::EventRouter::Subscription m_restacked;
     x11::EventRouter::Subscription m_mapped;
 };
