@@ -270,14 +270,16 @@ bool GlWindowPresenter::present(const std::shared_ptr<Surface>& surface, const R
 }
 
 bool GlWindowPresenter::draw(std::uint32_t texture, const Rect& destination, RGBA background) {
-    const Current current(m_share->eglDisplay(), m_surface, m_context);
-    if (!current.ok()) {
-        fail("the context cannot be made current (EGL error " + eglCode() + ")");
-        return false;
-    }
+    // Asked before the surface is made current: Mesa leaks the X error of its
+    // own size query when the window is gone.
     const PixelSize size = windowSize();
     if (size.width <= 0 || size.height <= 0) {
         fail("the window is gone");
+        return false;
+    }
+    const Current current(m_share->eglDisplay(), m_surface, m_context);
+    if (!current.ok()) {
+        fail("the context cannot be made current (EGL error " + eglCode() + ")");
         return false;
     }
     glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
