@@ -2,6 +2,7 @@
 // compositor rendered, presented on the cover window through OpenGL and read
 // back from the root over the monitor with ShmGetImage, as a client does.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -19,6 +20,13 @@
 
 namespace zoriva {
 namespace {
+
+// EGL unloads Mesa's software driver before the leak check runs at exit, and
+// the blocks only the driver's globals point to then look leaked. Held
+// loaded, they stay reachable.
+void holdSoftwareDriverLoaded() {
+    (void)dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+}
 
 using testing::RealTimeScheduler;
 using testing::X11SinkLoop;
@@ -71,6 +79,7 @@ std::unique_ptr<x11::X11Connection> connect(const std::string& display) {
 }
 
 TEST(X11VirtualDisplayPicture, AMeetingClientReadsExactlyThePictureTheCompositorRendered) {
+    holdSoftwareDriverLoaded();
     HeadlessDesk desk({.monitors = {{.width = 1920, .height = 1080, .primary = true}}});
     setenv("DISPLAY", desk.display().c_str(), 1);
     const auto connection = connect(desk.display());
