@@ -28,6 +28,9 @@ public:
     TimerID repeat(double interval, Task task) override { return m_tasks.repeat(interval, std::move(task)); }
     void cancel(TimerID timer) override { m_tasks.cancel(timer); }
     double now() const override { return monotonicSeconds(); }
+    std::unique_ptr<Watch> watch(int descriptor, std::function<bool()> drain) override {
+        return m_tasks.watch(descriptor, std::move(drain));
+    }
     void turn() { m_tasks.advance(monotonicSeconds() - m_tasks.now()); }
 
 private:
