@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Tiles.hpp"
+#include "zoriva/ui/DisplayKeyMenu.hpp"
 #include "zoriva/ui/EdgeTallyGeometry.hpp"
 #include "zoriva/ui/HUDKeyLook.hpp"
 #include "zoriva/ui/HUDWords.hpp"
@@ -88,6 +89,31 @@ TEST(EdgeTallyGeometry, OnlyAMoveOfAPointOrMoreCounts) {
         {{0, 0, 1920, std::numeric_limits<double>::quiet_NaN()}, true},  // NaN never reads as unchanged
     };
     for (const auto& c : cases) EXPECT_EQ(EdgeTallyGeometry::differs(shown, c.wanted), c.differs) << c.wanted;
+}
+
+TEST(DisplayKeyMenu, AChosenItemIsDecidedAgainOnTheDisplayAsItIsNow) {
+    using Item = DisplayKeyMenuItem;
+    const DisplayTile shared = tile("a", 1);
+    EXPECT_EQ(DisplayKeyMenu::items(shared), (std::vector<Item>{Item::spotlight, Item::removeFromShare, Item::blank}));
+    EXPECT_EQ(DisplayKeyMenu::items(blanked(shared)),
+              (std::vector<Item>{Item::spotlight, Item::removeFromShare, Item::reveal}));
+    EXPECT_EQ(DisplayKeyMenu::items(unshared("b", 2)), (std::vector<Item>{Item::addToShare}));
+    EXPECT_TRUE(DisplayKeyMenu::items(neverShare(shared)).empty());
+
+    const struct {
+        const char* what;
+        Item item;
+        std::optional<DisplayTile> now;
+        std::optional<UserIntent> expected;
+    } cases[] = {
+        {"still shared", Item::removeFromShare, shared, intent::SetShared{"a", false}},
+        {"blank while shown", Item::blank, shared, intent::SetBlank{"a", true}},
+        {"unplugged while the menu was open", Item::spotlight, std::nullopt, std::nullopt},
+        {"marked never-share while the menu was open", Item::spotlight, neverShare(shared), std::nullopt},
+        {"removed by a hotkey while the menu was open", Item::spotlight, unshared("a", 1), std::nullopt},
+        {"blanked by a hotkey while the menu was open", Item::blank, blanked(shared), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DisplayKeyMenu::intent(c.item, c.now), c.expected) << c.what;
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <QApplication>
+
+#include "Desk.hpp"
+#include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/ui/MemorySettingsStore.hpp"
+#include "zoriva/ui/StageModel.hpp"
+#include "zoriva/widgets/EdgeTallyController.hpp"
+#include "zoriva/widgets/EdgeTallyWindow.hpp"
+#include "zoriva/widgets/HUDController.hpp"
+#include "zoriva/widgets/HUDPanel.hpp"
+#include "zoriva/x11/XReply.hpp"
+
+namespace zoriva {
+namespace {
+
+using testing::desk;
+
+// The window as the X server keeps it, read on the desk's own connection.
+struct ServerView {
+    bool overrideRedirect = false;
+    std::string wmClass;
+    std::size_t inputRectangles = 0;
+};
+
+ServerView serverView(xcb_window_t window) {
+    xcb_connection_t* c = desk().connection();
+    ServerView view;
+    const auto attributes = x11::reply(c, "GetWindowAttributes", xcb_get_window_attributes(c, window),
+                                       xcb_get_window_attributes_reply);
+    EXPECT_TRUE(attributes) << attributes.error();
+    if (attributes) view.overrideRedirect = (*attributes)->override_redirect != 0;
+
+    const auto wmClass = x11::reply(c, "GetProperty",
+                                    xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+                                    xcb_get_property_reply);
+    if (wmClass) {
+        const auto* bytes = static_cast<const char*>(xcb_get_property_value(wmClass->get()));
+        view.wmClass.assign(bytes, std::size_t(xcb_get_property_value_length(wmClass->get())));
+    }
+
+    const auto version = x11::reply(c, "XFixesQueryVersion", xcb_xfixes_query_version(c, 5, 0),
+                                    xcb_xfixes_query_version_reply);
+    EXPECT_TRUE(version) << version.error();
+    const xcb_xfixes_region_t region = xcb_generate_id(c);
+    xcb_xfixes_create_region_from_window(c, region, window, XCB_SHAPE_SK_INPUT);
+    const auto input = x11::reply(c, "XFixesFetchRegion", xcb_xfixes_fetch_region(c, region),
+                                  xcb_xfixes_fetch_region_reply);
+    EXPECT_TRUE(input) << input.error();
+    if (input) view.inputRectangles = std::size_t(xcb_xfixes_fetch_region_rectangles_length(input->get()));
+    xcb_xfixes_destroy_region(c, region);
+    return view;
+}
+
+TEST(SurfaceWindows, TalliesAreUnmanagedTransparentToInputAndOurs) {
+    ManualScheduler scheduler;
+    StageModel model;
+    DisplayTile tile;
+    tile.id = "left";
+    tile.number = 1;
+    tile.isShared = true;
+    tile.role = TileRole::spotlight;
+    StageSnapshot snapshot;
+    snapshot.air = AirState::live;
+    snapshot.tiles = {tile};
+    model.setDisplays({DisplayDescriptor{.id = "left", .cgDisplayID = 1, .frame = {0, 0, 1280, 800}}});
+    model.setSnapshot(snapshot);
+
+    EdgeTallyController tallies(model, scheduler);
+    tallies.start();
+    ASSERT_EQ(tallies.visibleTallyCount(), 1u);
+    QApplication::processEvents();
+    const ServerView view = serverView(xcb_window_t(tallies.window("left")->winId()));
+    EXPECT_TRUE(view.overrideRedirect);
+    EXPECT_EQ(view.wmClass, std::string("zoriva\0zoriva\0", 14));
+    EXPECT_EQ(view.inputRectangles, 0u);
+}
+
+TEST(SurfaceWindows, TheHUDIsOurs) {
+    ManualScheduler scheduler;
+    StageModel model;
+    MemorySettingsStore settings;
+    HUDController hud(model, settings, scheduler, {.reducesMotion = [] { return true; }});
+    hud.show();
+    QApplication::processEvents();
+    const ServerView view = serverView(xcb_window_t(hud.panel()->winId()));
+    EXPECT_EQ(view.wmClass, std::string("zoriva\0zoriva\0", 14));
+    EXPECT_FALSE(view.overrideRedirect);
+}
+
+}  // namespace
+}  // namespace zoriva
