@@ -17,7 +17,7 @@ constexpr double tickInterval = 1.0 / 30;  // the fill redraws at the display li
 constexpr int progressHeight = 3;
 constexpr int glyphButtonWidth = 36;
 
-void drawGlyph(QPainter& painter, HUDButton::Glyph glyph, const QRectF& box, const QColor& ink) {
+void drawGlyph(QPainter& painter, HUDButton::Glyph glyph, const QRectF& box, const QColor& ink, const QColor& fill) {
     const QPointF c = box.center();
     const double s = std::min(box.width(), box.height()) * 0.22;
     painter.setPen(Qt::NoPen);
@@ -31,13 +31,15 @@ void drawGlyph(QPainter& painter, HUDButton::Glyph glyph, const QRectF& box, con
             painter.drawPolygon(QPolygonF{{c.x() - s * 0.8, c.y() - s}, {c.x() + s, c.y()}, {c.x() - s * 0.8, c.y() + s}});
             break;
         case HUDButton::Glyph::panic: {
-            // A stop sign: the one shape every presenter reads as "everything off".
+            // A no-entry sign: the one shape every presenter reads as "stop everything".
             QPolygonF octagon;
             for (int i = 0; i < 8; ++i) {
                 const double angle = (22.5 + 45.0 * i) * M_PI / 180;
-                octagon << QPointF(c.x() + 1.25 * s * std::cos(angle), c.y() + 1.25 * s * std::sin(angle));
+                octagon << QPointF(c.x() + 1.6 * s * std::cos(angle), c.y() + 1.6 * s * std::sin(angle));
             }
             painter.drawPolygon(octagon);
+            painter.setBrush(fill);
+            painter.drawRect(QRectF(c.x() - s, c.y() - s * 0.3, 2 * s, s * 0.6));
             break;
         }
         case HUDButton::Glyph::none: break;
@@ -99,7 +101,8 @@ QSize HUDButton::sizeHint() const {
 void HUDButton::startHold() {
     m_hold.press(m_scheduler.now());
     stopTicking();
-    m_tick = m_scheduler.repeat(tickInterval, [this] { pollHold(); });
+    m_tick = m_scheduler.repeat(tickInterval, [this] { update(); });
+    m_deadline = m_scheduler.after(m_hold.duration, [this] { pollHold(); });
     update();
 }
 
@@ -121,9 +124,10 @@ void HUDButton::pollHold() {
 }
 
 void HUDButton::stopTicking() {
-    if (!m_tick) return;
-    m_scheduler.cancel(*m_tick);
-    m_tick.reset();
+    for (auto* timer : {&m_tick, &m_deadline}) {
+        if (*timer) m_scheduler.cancel(**timer);
+        timer->reset();
+    }
 }
 
 void HUDButton::confirm() {
@@ -149,7 +153,7 @@ void HUDButton::paintEvent(QPaintEvent*) {
         painter.setClipping(false);
     }
     if (text().isEmpty()) {
-        drawGlyph(painter, m_glyph, box, m_ink);
+        drawGlyph(painter, m_glyph, box, m_ink, m_fill);
         return;
     }
     painter.setPen(m_ink);

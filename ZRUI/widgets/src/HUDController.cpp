@@ -41,9 +41,12 @@ HUDController::~HUDController() {
 
 void HUDController::show() {
     create();
-    place();
-    m_panel->show();
-    m_panel->raise();
+    // A hidden window reports its move only when it appears: that report is
+    // the placement's too.
+    m_memory.place([this] {
+        place();
+        m_panel->show();
+    });
     // Appearing counts as a contact: the panel fades only after a quiet while.
     m_fade.panelMoved();
     m_model.setHUDVisible(true);
@@ -83,6 +86,9 @@ void HUDController::create() {
     m_panel->setOnPointerExited([this] { m_fade.pointerExited(); });
     m_panel->setOnCloseRequested([this] { hide(); });
     m_panel->setOnMoved([this](QPoint topLeft) {
+        // The window manager confirms a placement later, as a move of its own.
+        if (topLeft == m_placedAt) return;
+        m_placedAt.reset();
         if (m_memory.panelMoved({double(topLeft.x()), double(topLeft.y())})) m_fade.panelMoved();
     });
 }
@@ -96,7 +102,8 @@ void HUDController::place() {
     const Size size{double(m_panel->width()), double(m_panel->height())};
     const Point topLeft = HUDPlacement::resolve(HUDPlacement::savedTopLeft(m_settings), size, frames,
                                                 toRect(main->availableGeometry()));
-    m_memory.place([&] { m_panel->move(int(std::lround(topLeft.x)), int(std::lround(topLeft.y))); });
+    m_placedAt = QPoint(int(std::lround(topLeft.x)), int(std::lround(topLeft.y)));
+    m_memory.place([this] { m_panel->move(*m_placedAt); });
 }
 
 void HUDController::watchScreens() {

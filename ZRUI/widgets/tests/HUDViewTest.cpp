@@ -65,7 +65,7 @@ TEST_F(HUDViewTest, EachAirStateLooksAsExpectedAndShowsOnlyTheSharedWords) {
         model.setSnapshot(threeDisplays(air));
         model.setLiveSince(air == AirState::live || air == AirState::hold ? std::optional<double>(25) : std::nullopt);
         EXPECT_EQ(testing::visibleTexts(*panel), expectedTexts(air, model.snapshot(), 75));
-        EXPECT_TRUE(testing::matchesGolden(panel->grab().toImage(), "hud-" + std::string(rawValue(air))));
+        EXPECT_TRUE(testing::matchesGolden(testing::render(*panel), "hud-" + std::string(rawValue(air))));
     }
 }
 

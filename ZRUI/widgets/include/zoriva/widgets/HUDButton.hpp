@@ -54,7 +54,8 @@ private:
     QColor m_ink;
     bool m_requiresHold = false;
     HoldToConfirm m_hold{};
-    std::optional<Scheduler::TimerID> m_tick;
+    std::optional<Scheduler::TimerID> m_tick;      // redraws the fill
+    std::optional<Scheduler::TimerID> m_deadline;  // the end of a full hold
     std::function<void()> m_confirm;
 };
 

@@ -7,6 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <QPoint>
 #include <vector>
 
 #include "zoriva/foundation/Rect.hpp"
@@ -70,6 +73,7 @@ private:
     QPropertyAnimation* m_animation = nullptr;  // owned by the panel
     std::unique_ptr<QObject> m_screenWatch;     // ends the screen connections with the controller
     StageModel::ObserverID m_observer = 0;
+    std::optional<QPoint> m_placedAt;  // where the application last put the panel
 };
 
 }  // namespace zoriva
