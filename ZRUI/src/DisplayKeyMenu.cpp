@@ -6,11 +6,15 @@
 
 namespace zoriva::DisplayKeyMenu {
 
-std::vector<DisplayKeyMenuItem> items(const DisplayTile& tile) {
+std::vector<DisplayKeyMenuItem> items(const DisplayTile& tile, bool isSpotlit) {
     if (tile.isNeverShare) return {};
-    if (!tile.isShared) return {DisplayKeyMenuItem::addToShare};
-    return {DisplayKeyMenuItem::spotlight, DisplayKeyMenuItem::removeFromShare,
-            tile.isBlanked ? DisplayKeyMenuItem::reveal : DisplayKeyMenuItem::blank};
+    if (!tile.isShared) return {DisplayKeyMenuItem::addToShare, DisplayKeyMenuItem::neverShare};
+    std::vector<DisplayKeyMenuItem> items;
+    if (!isSpotlit) items.push_back(DisplayKeyMenuItem::spotlight);
+    items.push_back(DisplayKeyMenuItem::removeFromShare);
+    if (!tile.isBlanked) items.push_back(DisplayKeyMenuItem::blank);
+    items.push_back(DisplayKeyMenuItem::neverShare);
+    return items;
 }
 
 std::string_view title(DisplayKeyMenuItem item) {
@@ -19,21 +23,21 @@ std::string_view title(DisplayKeyMenuItem item) {
         case DisplayKeyMenuItem::addToShare: return HUDWords::addToShare;
         case DisplayKeyMenuItem::removeFromShare: return HUDWords::removeFromShare;
         case DisplayKeyMenuItem::blank: return HUDWords::blankDisplay;
-        case DisplayKeyMenuItem::reveal: return HUDWords::revealDisplay;
+        case DisplayKeyMenuItem::neverShare: return HUDWords::neverShareDisplay;
     }
     return {};
 }
 
-std::optional<UserIntent> intent(DisplayKeyMenuItem item, const std::optional<DisplayTile>& tile) {
+std::optional<UserIntent> intent(DisplayKeyMenuItem item, const std::optional<DisplayTile>& tile, bool isSpotlit) {
     if (!tile) return std::nullopt;
-    const auto now = items(*tile);
+    const auto now = items(*tile, isSpotlit);
     if (std::find(now.begin(), now.end(), item) == now.end()) return std::nullopt;
     switch (item) {
         case DisplayKeyMenuItem::spotlight: return intent::Spotlight{tile->id};
         case DisplayKeyMenuItem::addToShare: return intent::SetShared{tile->id, true};
         case DisplayKeyMenuItem::removeFromShare: return intent::SetShared{tile->id, false};
         case DisplayKeyMenuItem::blank: return intent::SetBlank{tile->id, true};
-        case DisplayKeyMenuItem::reveal: return intent::SetBlank{tile->id, false};
+        case DisplayKeyMenuItem::neverShare: return intent::SetNeverShare{tile->id, true};
     }
     return std::nullopt;
 }

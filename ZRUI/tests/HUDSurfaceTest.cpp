@@ -94,11 +94,20 @@ TEST(EdgeTallyGeometry, OnlyAMoveOfAPointOrMoreCounts) {
 TEST(DisplayKeyMenu, AChosenItemIsDecidedAgainOnTheDisplayAsItIsNow) {
     using Item = DisplayKeyMenuItem;
     const DisplayTile shared = tile("a", 1);
-    EXPECT_EQ(DisplayKeyMenu::items(shared), (std::vector<Item>{Item::spotlight, Item::removeFromShare, Item::blank}));
-    EXPECT_EQ(DisplayKeyMenu::items(blanked(shared)),
-              (std::vector<Item>{Item::spotlight, Item::removeFromShare, Item::reveal}));
-    EXPECT_EQ(DisplayKeyMenu::items(unshared("b", 2)), (std::vector<Item>{Item::addToShare}));
-    EXPECT_TRUE(DisplayKeyMenu::items(neverShare(shared)).empty());
+    const struct {
+        const char* what;
+        DisplayTile tile;
+        bool isSpotlit;
+        std::vector<Item> expected;
+    } menus[] = {
+        {"shared", shared, false, {Item::spotlight, Item::removeFromShare, Item::blank, Item::neverShare}},
+        {"the spotlight", shared, true, {Item::removeFromShare, Item::blank, Item::neverShare}},
+        // Revealing takes the main window's hold, never a menu slip.
+        {"blanked", blanked(shared), false, {Item::spotlight, Item::removeFromShare, Item::neverShare}},
+        {"not shared", unshared("b", 2), false, {Item::addToShare, Item::neverShare}},
+        {"never shared", neverShare(shared), false, {}},
+    };
+    for (const auto& m : menus) EXPECT_EQ(DisplayKeyMenu::items(m.tile, m.isSpotlit), m.expected) << m.what;
 
     const struct {
         const char* what;
@@ -108,12 +117,13 @@ TEST(DisplayKeyMenu, AChosenItemIsDecidedAgainOnTheDisplayAsItIsNow) {
     } cases[] = {
         {"still shared", Item::removeFromShare, shared, intent::SetShared{"a", false}},
         {"blank while shown", Item::blank, shared, intent::SetBlank{"a", true}},
+        {"never share", Item::neverShare, shared, intent::SetNeverShare{"a", true}},
         {"unplugged while the menu was open", Item::spotlight, std::nullopt, std::nullopt},
-        {"marked never-share while the menu was open", Item::spotlight, neverShare(shared), std::nullopt},
+        {"marked never-share while the menu was open", Item::removeFromShare, neverShare(shared), std::nullopt},
         {"removed by a hotkey while the menu was open", Item::spotlight, unshared("a", 1), std::nullopt},
         {"blanked by a hotkey while the menu was open", Item::blank, blanked(shared), std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(DisplayKeyMenu::intent(c.item, c.now), c.expected) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(DisplayKeyMenu::intent(c.item, c.now, false), c.expected) << c.what;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 
 #include <xcb/xcb.h>
-#include <xcb/xfixes.h>
+#include <xcb/shape.h>
 
 #include <QApplication>
 
@@ -35,26 +35,20 @@ ServerView serverView(xcb_window_t window) {
     const auto attributes = x11::reply(c, "GetWindowAttributes", xcb_get_window_attributes(c, window),
                                        xcb_get_window_attributes_reply);
     EXPECT_TRUE(attributes) << attributes.error();
-    if (attributes) view.overrideRedirect = (*attributes)->override_redirect != 0;
+    if (attributes) view.overrideRedirect = attributes->override_redirect != 0;
 
     const auto wmClass = x11::reply(c, "GetProperty",
                                     xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
                                     xcb_get_property_reply);
     if (wmClass) {
-        const auto* bytes = static_cast<const char*>(xcb_get_property_value(wmClass->get()));
-        view.wmClass.assign(bytes, std::size_t(xcb_get_property_value_length(wmClass->get())));
+        const auto* bytes = static_cast<const char*>(xcb_get_property_value(wmClass.get()));
+        view.wmClass.assign(bytes, std::size_t(xcb_get_property_value_length(wmClass.get())));
     }
 
-    const auto version = x11::reply(c, "XFixesQueryVersion", xcb_xfixes_query_version(c, 5, 0),
-                                    xcb_xfixes_query_version_reply);
-    EXPECT_TRUE(version) << version.error();
-    const xcb_xfixes_region_t region = xcb_generate_id(c);
-    xcb_xfixes_create_region_from_window(c, region, window, XCB_SHAPE_SK_INPUT);
-    const auto input = x11::reply(c, "XFixesFetchRegion", xcb_xfixes_fetch_region(c, region),
-                                  xcb_xfixes_fetch_region_reply);
+    const auto input = x11::reply(c, "ShapeGetRectangles", xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_INPUT),
+                                  xcb_shape_get_rectangles_reply);
     EXPECT_TRUE(input) << input.error();
-    if (input) view.inputRectangles = std::size_t(xcb_xfixes_fetch_region_rectangles_length(input->get()));
-    xcb_xfixes_destroy_region(c, region);
+    if (input) view.inputRectangles = std::size_t(xcb_shape_get_rectangles_rectangles_length(input.get()));
     return view;
 }
 
@@ -92,6 +86,7 @@ TEST(SurfaceWindows, TheHUDIsOurs) {
     const ServerView view = serverView(xcb_window_t(hud.panel()->winId()));
     EXPECT_EQ(view.wmClass, std::string("zoriva\0zoriva\0", 14));
     EXPECT_FALSE(view.overrideRedirect);
+    EXPECT_GE(view.inputRectangles, 1u);  // unlike a tally, the HUD takes clicks
 }
 
 }  // namespace

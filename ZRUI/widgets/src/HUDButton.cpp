@@ -137,6 +137,7 @@ void HUDButton::confirm() {
 void HUDButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) painter.setOpacity(0.4);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, ZRDesign::cornerRadius - 2, ZRDesign::cornerRadius - 2);

@@ -312,10 +312,11 @@ QMenu* HUDView::keyMenu(const DisplayID& display) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto tile = currentTile(display);
     if (!tile) return menu;
-    for (const DisplayKeyMenuItem item : DisplayKeyMenu::items(*tile)) {
+    for (const DisplayKeyMenuItem item : DisplayKeyMenu::items(*tile, m_model.snapshot().spotlight == display)) {
         QAction* action = menu->addAction(qt(DisplayKeyMenu::title(item)));
         connect(action, &QAction::triggered, menu, [this, display, item] {
-            if (const auto intent = DisplayKeyMenu::intent(item, currentTile(display))) m_model.send(*intent);
+            const bool isSpotlit = m_model.snapshot().spotlight == display;
+            if (const auto intent = DisplayKeyMenu::intent(item, currentTile(display), isSpotlit)) m_model.send(*intent);
         });
     }
     return menu;

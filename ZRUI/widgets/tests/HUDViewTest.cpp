@@ -17,6 +17,7 @@
 #include "zoriva/ui/LensWords.hpp"
 #include "zoriva/ui/ReadabilityPresentation.hpp"
 #include "zoriva/ui/ZRFormat.hpp"
+#include "zoriva/widgets/Appearance.hpp"
 #include "zoriva/widgets/HUDButton.hpp"
 #include "zoriva/widgets/HUDDisplayKey.hpp"
 #include "zoriva/widgets/HUDPanel.hpp"
@@ -67,6 +68,19 @@ TEST_F(HUDViewTest, EachAirStateLooksAsExpectedAndShowsOnlyTheSharedWords) {
         EXPECT_EQ(testing::visibleTexts(*panel), expectedTexts(air, model.snapshot(), 75));
         EXPECT_TRUE(testing::matchesGolden(testing::render(*panel), "hud-" + std::string(rawValue(air))));
     }
+}
+
+TEST_F(HUDViewTest, KeepsItsDarkLookOnALightOrDarkDesktop) {
+    model.setSnapshot(threeDisplays(AirState::live));
+    model.setLiveSince(25);
+    const QPalette desktop = QApplication::palette();
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QWidget sample;
+        applyAppearance(sample, appearance);
+        QApplication::setPalette(sample.palette());
+        EXPECT_TRUE(testing::matchesGolden(testing::render(*panel), "hud-live")) << int(appearance);
+    }
+    QApplication::setPalette(desktop);
 }
 
 TEST_F(HUDViewTest, TheOnAirTimerCountsFromLiveSince) {
@@ -167,7 +181,7 @@ TEST_F(HUDViewTest, DisplayKeysActOnTheDisplayAsItIsAtTheClick) {
 
 TEST_F(HUDViewTest, AKeyMenuOpenWhenItsDisplayIsUnpluggedDoesNothing) {
     QMenu* menu = view->keyMenu("middle");
-    ASSERT_EQ(menu->actions().size(), 3);
+    ASSERT_EQ(menu->actions().size(), 4);
     EXPECT_EQ(menu->actions()[1]->text().toStdString(), HUDWords::removeFromShare);
 
     StageSnapshot snapshot = model.snapshot();

@@ -15,21 +15,23 @@
 
 namespace zoriva {
 
-enum class DisplayKeyMenuItem : std::uint8_t { spotlight, addToShare, removeFromShare, blank, reveal };
+enum class DisplayKeyMenuItem : std::uint8_t { spotlight, addToShare, removeFromShare, blank, neverShare };
 
 template <>
 struct RawValues<DisplayKeyMenuItem> {
     static constexpr std::array<std::string_view, 5> texts{"spotlight", "addToShare", "removeFromShare", "blank",
-                                                           "reveal"};
+                                                           "neverShare"};
 };
 
 namespace DisplayKeyMenu {
 
-// The items that apply to `tile`, in menu order; none for a never-share display.
-std::vector<DisplayKeyMenuItem> items(const DisplayTile& tile);
+// The items that apply to `tile`, in menu order; none for a never-share
+// display. Nothing here reveals a blanked display or lifts a never-share
+// mark: those take the main window's deliberate controls.
+std::vector<DisplayKeyMenuItem> items(const DisplayTile& tile, bool isSpotlit);
 std::string_view title(DisplayKeyMenuItem item);
 // None when `item` no longer applies to `tile`, or the display is gone.
-std::optional<UserIntent> intent(DisplayKeyMenuItem item, const std::optional<DisplayTile>& tile);
+std::optional<UserIntent> intent(DisplayKeyMenuItem item, const std::optional<DisplayTile>& tile, bool isSpotlit);
 
 }  // namespace DisplayKeyMenu
 

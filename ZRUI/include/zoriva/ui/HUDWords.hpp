@@ -34,8 +34,8 @@ inline constexpr std::string_view readabilityHelp =
 inline constexpr std::string_view removeFromShare = "Remove from the share";
 inline constexpr std::string_view addToShare = "Add to the share";
 inline constexpr std::string_view spotlightDisplay = "Spotlight this display";
-inline constexpr std::string_view blankDisplay = "Blank";
-inline constexpr std::string_view revealDisplay = "Reveal";
+inline constexpr std::string_view blankDisplay = "Blank this display";
+inline constexpr std::string_view neverShareDisplay = "Never share this display";
 
 // The hold button's title for the air state: resume while held.
 std::string_view holdButtonTitle(AirState air);
