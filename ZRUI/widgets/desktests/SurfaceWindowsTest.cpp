@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <xcb/xcb.h>
@@ -21,6 +22,13 @@ namespace zoriva {
 namespace {
 
 using testing::desk;
+
+// Lets Qt send what it has queued, then waits until the server has handled it.
+void syncQt() {
+    QApplication::processEvents();
+    xcb_connection_t* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+}
 
 // The window as the X server keeps it, read on the desk's own connection.
 struct ServerView {
@@ -69,24 +77,42 @@ TEST(SurfaceWindows, TalliesAreUnmanagedTransparentToInputAndOurs) {
     EdgeTallyController tallies(model, scheduler);
     tallies.start();
     ASSERT_EQ(tallies.visibleTallyCount(), 1u);
-    QApplication::processEvents();
+    syncQt();
     const ServerView view = serverView(xcb_window_t(tallies.window("left")->winId()));
     EXPECT_TRUE(view.overrideRedirect);
     EXPECT_EQ(view.wmClass, std::string("zoriva\0zoriva\0", 14));
     EXPECT_EQ(view.inputRectangles, 0u);
 }
 
-TEST(SurfaceWindows, TheHUDIsOurs) {
+// WM_HINTS' input field: whether the window manager may give the window the keyboard.
+bool acceptsFocus(xcb_window_t window) {
+    xcb_connection_t* c = desk().connection();
+    const auto hints = x11::reply(c, "GetProperty",
+                                  xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+                                  xcb_get_property_reply);
+    if (!hints || xcb_get_property_value_length(hints.get()) < 8) return true;  // no hint: the default is yes
+    const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(hints.get()));
+    return !(words[0] & 1u) || words[1] != 0;
+}
+
+TEST(SurfaceWindows, TheHUDIsOursAndTakesTheKeyboardOnlyWhenAsked) {
     ManualScheduler scheduler;
     StageModel model;
     MemorySettingsStore settings;
     HUDController hud(model, settings, scheduler, {.reducesMotion = [] { return true; }});
     hud.show();
-    QApplication::processEvents();
+    syncQt();
     const ServerView view = serverView(xcb_window_t(hud.panel()->winId()));
     EXPECT_EQ(view.wmClass, std::string("zoriva\0zoriva\0", 14));
     EXPECT_FALSE(view.overrideRedirect);
     EXPECT_GE(view.inputRectangles, 1u);  // unlike a tally, the HUD takes clicks
+
+    const auto window = xcb_window_t(hud.panel()->winId());
+    EXPECT_FALSE(acceptsFocus(window));
+    hud.focusForKeyboard();
+    syncQt();
+    EXPECT_TRUE(acceptsFocus(window));
+    EXPECT_EQ(serverView(window).wmClass, std::string("zoriva\0zoriva\0", 14));  // the same window, still ours
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ void EdgeTallyController::reconcile(const std::vector<EdgeTallyEntry>& entries, 
         const auto shown = m_shown.find(id);
         if (forced || shown == m_shown.end() || shown->second != entry) window->setEntry(entry);
         window->setVisible(entry.state != EdgeTallyState::hidden);
+        // An unmanaged window stays where it was stacked: windows mapped since
+        // would cover it, so each refresh brings the tallies back on top.
+        if (window->isVisible()) window->raise();
         m_shown.insert_or_assign(id, entry);
     }
 }

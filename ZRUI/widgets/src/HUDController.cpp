@@ -69,8 +69,7 @@ bool HUDController::isVisible() const { return m_panel && m_panel->isVisible(); 
 
 void HUDController::focusForKeyboard() {
     if (!isVisible()) show();
-    m_panel->activateWindow();
-    m_panel->raise();
+    m_panel->takeKeyboard();
     m_view->primaryButton().setFocus(Qt::TabFocusReason);
 }
 

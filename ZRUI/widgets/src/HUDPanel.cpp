@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 
 #include "zoriva/ui/HUDWords.hpp"
 #include "zoriva/widgets/Appearance.hpp"
@@ -15,7 +16,8 @@
 namespace zoriva {
 
 HUDPanel::HUDPanel(QWidget* content)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus) {
     setWindowTitle(qt(HUDWords::panelTitle));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -35,6 +37,25 @@ void HUDPanel::paintEvent(QPaintEvent*) {
                          ZRDesign::cornerRadius * 1.5);
     painter.fillPath(shape, scheme.window);
     painter.strokePath(shape, QPen(scheme.line, 1));
+}
+
+// On the window itself, not the widget: changing a widget's flags hides and
+// recreates its window.
+void HUDPanel::takeKeyboard() {
+    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    activateWindow();
+}
+
+bool HUDPanel::takesKeyboard() const {
+    const QWindow* window = windowHandle();
+    return window && !window->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+void HUDPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && takesKeyboard()) {
+        windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    }
 }
 
 void HUDPanel::closeEvent(QCloseEvent* event) {

@@ -22,11 +22,17 @@ public:
     void setOnPointerEntered(Notification notification) { m_entered = std::move(notification); }
     void setOnPointerExited(Notification notification) { m_exited = std::move(notification); }
     void setOnMoved(Moved moved) { m_moved = std::move(moved); }
+    // Lets the panel take the keyboard until it is next deactivated; otherwise
+    // a click on the HUD leaves the keyboard with the presenter's application.
+    void takeKeyboard();
+    bool takesKeyboard() const;
+
     // The window manager or a key asked to close the panel.
     void setOnCloseRequested(Notification notification) { m_closed = std::move(notification); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
