@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include <xcb/xcb.h>
 #include <xcb/shape.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "Desk.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/ui/HUDPlacement.hpp"
 #include "zoriva/ui/MemorySettingsStore.hpp"
 #include "zoriva/ui/StageModel.hpp"
 #include "zoriva/widgets/EdgeTallyController.hpp"
@@ -113,6 +117,42 @@ TEST(SurfaceWindows, TheHUDIsOursAndTakesTheKeyboardOnlyWhenAsked) {
     syncQt();
     EXPECT_TRUE(acceptsFocus(window));
     EXPECT_EQ(serverView(window).wmClass, std::string("zoriva\0zoriva\0", 14));  // the same window, still ours
+}
+
+// Runs Qt's loop until `done` holds or five seconds pass; the server's
+// notifications reach Qt on its own schedule.
+bool runUntil(const std::function<bool()>& done) {
+    QTimer wake;
+    wake.start(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+TEST(SurfaceWindows, TheHUDLeavesAnUnpluggedMonitorForTheMainOnesBottomCentre) {
+    ManualScheduler scheduler;
+    StageModel model;
+    MemorySettingsStore settings;
+    HUDPlacement::saveTopLeft(settings, {1280 + 100, 100});
+    HUDController hud(model, settings, scheduler, {.reducesMotion = [] { return true; }});
+    hud.show();
+    syncQt();
+    EXPECT_EQ(hud.panel()->pos(), QPoint(1380, 100));
+
+    const auto monitor = *desk().monitor(1);
+    desk().unplug(1);
+    const QSize size = hud.panel()->size();
+    const QPoint bottomCentre((1280 - size.width()) / 2, 800 - 72 - size.height());
+    EXPECT_TRUE(runUntil([&] { return hud.panel()->pos() == bottomCentre; })) << hud.panel()->pos().x() << ","
+                                                                               << hud.panel()->pos().y();
+    // The presenter's place is kept for when the monitor comes back.
+    EXPECT_EQ(HUDPlacement::savedTopLeft(settings), (Point{1380, 100}));
+
+    desk().plug(1, monitor);
+    EXPECT_TRUE(runUntil([&] { return hud.panel()->pos() == QPoint(1380, 100); }));
 }
 
 }  // namespace
