@@ -2,7 +2,9 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <QImage>
@@ -16,6 +18,9 @@ namespace {
 class GoldenImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // These tests compare; a run that rewrites the project's goldens must not turn them into writes.
+        if (const char* update = std::getenv("ZORIVA_UPDATE_GOLDENS")) savedUpdate = update;
+        unsetenv("ZORIVA_UPDATE_GOLDENS");
         std::string pattern = (std::filesystem::temp_directory_path() / "zoriva-golden-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
@@ -23,7 +28,10 @@ protected:
         std::filesystem::create_directories(places.goldens);
         ASSERT_TRUE(golden().save(QString::fromStdString((places.goldens / "card.png").string())));
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void TearDown() override {
+        std::filesystem::remove_all(root);
+        if (savedUpdate) setenv("ZORIVA_UPDATE_GOLDENS", savedUpdate->c_str(), 1);
+    }
 
     // A 100 x 50 card: grey with a dark bar, enough structure to show a shifted or missing part.
     static QImage golden() {
@@ -38,6 +46,7 @@ protected:
 
     std::filesystem::path root;
     GoldenPlaces places;
+    std::optional<std::string> savedUpdate;
 };
 
 TEST_F(GoldenImageTest, TheSameImageMatchesAndWritesNothing) {

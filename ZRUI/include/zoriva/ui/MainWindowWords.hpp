@@ -13,7 +13,6 @@ inline constexpr std::string_view noOutputRunning = "No output is running";
 
 inline constexpr std::string_view holdButton = "Hold";
 inline constexpr std::string_view holdHelp = "Hold: freeze the picture viewers see";
-inline constexpr std::string_view resumeButton = "Resume";
 inline constexpr std::string_view resumeHelp = "Resume the live picture";
 inline constexpr std::string_view panicButton = "Panic";
 inline constexpr std::string_view panicHelp = "Panic: blank everything at once";
