@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -60,6 +61,27 @@ TEST_F(HUDControllerTest, ThePresentersMoveIsSavedAndTheNextShowReturnsThere) {
     HUDController again(model, settings, scheduler, stillOptions());
     again.show();
     EXPECT_EQ(again.panel()->pos(), QPoint(40, 60));
+}
+
+TEST_F(HUDControllerTest, DraggingTheBackgroundMovesThePanelAndSavesWhereItLands) {
+    HUDController hud(model, settings, scheduler, stillOptions());
+    hud.show();
+    HUDPanel& panel = *hud.panel();
+    const QPoint start = panel.pos();
+    const QPoint grab(6, 6);  // the content's margin, outside every control
+    QWidget* background = panel.childAt(grab);
+    ASSERT_EQ(background, hud.view());
+    const auto mouse = [&](QEvent::Type type, QPoint offset) {
+        const QPointF global = QPointF(start + grab + offset);
+        QMouseEvent event(type, QPointF(background->mapFrom(&panel, grab)), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(background, &event);
+    };
+    mouse(QEvent::MouseButtonPress, {});
+    mouse(QEvent::MouseMove, {-100, -50});
+    mouse(QEvent::MouseButtonRelease, {-100, -50});
+    EXPECT_EQ(panel.pos(), start - QPoint(100, 50));
+    EXPECT_EQ(HUDPlacement::savedTopLeft(settings), (Point{double(start.x() - 100), double(start.y() - 50)}));
 }
 
 TEST_F(HUDControllerTest, ASavedPlaceHalfOffTheScreenIsPulledInsideAndOneOnAGoneScreenFallsBack) {

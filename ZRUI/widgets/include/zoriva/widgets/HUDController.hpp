@@ -10,9 +10,7 @@
 #include <optional>
 
 #include <QPoint>
-#include <vector>
 
-#include "zoriva/foundation/Rect.hpp"
 #include "zoriva/foundation/Scheduler.hpp"
 #include "zoriva/ui/HUDFade.hpp"
 #include "zoriva/ui/HUDPositionMemory.hpp"
