@@ -2,7 +2,9 @@
 // own: the HUD appears on `toggleHUD` (or whenever the model's isHUDVisible is
 // set), the tallies run between start and stop.
 //
-//   DirectorSurfaces surfaces(engine.model(), settings, scheduler, {.reducesMotion = ...});
+//   const bool still = DesktopMotion::desktopReducesMotion();  // once, at start
+//   DirectorSurfaces surfaces(engine.model(), settings, scheduler,
+//                             {.reducesMotion = [still] { return still; }, .shortcuts = ...});
 //   surfaces.start();                 // after the engine started
 //   if (surfaces.handle(intent)) ...  // an intent the engine passed to the shell
 //   surfaces.stop();                  // before the engine stops
@@ -12,6 +14,7 @@
 #include "zoriva/foundation/UserIntent.hpp"
 #include "zoriva/ui/SettingsStore.hpp"
 #include "zoriva/ui/StageModel.hpp"
+#include "zoriva/widgets/DesktopMotion.hpp"
 #include "zoriva/widgets/EdgeTallyController.hpp"
 #include "zoriva/widgets/HUDController.hpp"
 
