@@ -5,62 +5,66 @@
 
 #include "zoriva/widgets/QtText.hpp"
 #include "zoriva/widgets/ZRColor.hpp"
-#include "zoriva/widgets/ZRDesign.hpp"
+#include "zoriva/widgets/ZRType.hpp"
 
 namespace zoriva {
 
 namespace {
 
-constexpr double shapeSize = 10;
+constexpr int shapeSize = 8;
 
-void drawShape(QPainter& painter, ReadabilityShape shape, const QRectF& box, const QColor& colour) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    switch (shape) {
-        case ReadabilityShape::circle: painter.drawEllipse(box); break;
-        case ReadabilityShape::square: painter.drawRect(box.adjusted(1, 1, -1, -1)); break;
-        case ReadabilityShape::diamond:
-            painter.drawPolygon(QPolygonF{QPointF(box.center().x(), box.top()), QPointF(box.right(), box.center().y()),
-                                          QPointF(box.center().x(), box.bottom()),
-                                          QPointF(box.left(), box.center().y())});
-            break;
-        case ReadabilityShape::ring:
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(colour, 2));
-            painter.drawEllipse(box.adjusted(1, 1, -1, -1));
-            break;
+QColor toneColor(ReadabilityTone tone, const ZRColorScheme& colors) {
+    switch (tone) {
+        case ReadabilityTone::good: return colors.good;
+        case ReadabilityTone::warn: return colors.warn;
+        case ReadabilityTone::neutral: return colors.inkMuted;
     }
+    return colors.inkMuted;
 }
 
 }  // namespace
 
-ReadabilityBadge::ReadabilityBadge(QWidget* parent) : QWidget(parent) {}
+ReadabilityBadge::ReadabilityBadge(QWidget* parent) : QLabel(parent) {
+    setFont(ZRType::caption(font()));
+    setIndent(shapeSize + 6);
+    hide();
+}
 
 void ReadabilityBadge::setPresentation(const std::optional<ReadabilityPresentation>& presentation) {
     m_presentation = presentation;
-    setVisible(presentation.has_value());
+    setText(presentation ? qt(presentation->text) : QString());
     setAccessibleName(presentation ? qt(presentation->spoken) : QString());
-    updateGeometry();
-    update();
+    setVisible(presentation.has_value());
 }
 
-QString ReadabilityBadge::text() const { return m_presentation ? qt(m_presentation->text) : QString(); }
-
-QSize ReadabilityBadge::sizeHint() const {
-    const int textWidth = fontMetrics().horizontalAdvance(text());
-    return {int(shapeSize) + ZRDesign::spacing + textWidth + 2, ZRDesign::controlHeight};
-}
-
+// Drawn here rather than by QLabel: the tone's colour depends on the
+// appearance the label inherits, which a palette of its own would pin.
 void ReadabilityBadge::paintEvent(QPaintEvent*) {
     if (!m_presentation) return;
+    const QColor color = toneColor(m_presentation->tone, ZRColor::of(*this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor tone = ZRColor::toQColor(toneColor(m_presentation->tone));
-    const QRectF shape(0.5, (height() - shapeSize) / 2, shapeSize, shapeSize);
-    drawShape(painter, m_presentation->shape, shape, tone);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRectF(shapeSize + ZRDesign::spacing, 0, width() - shapeSize - ZRDesign::spacing, height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.setPen(color);
+    painter.setFont(font());
+    painter.drawText(contentsRect().adjusted(indent(), 0, 0, 0), int(alignment()), text());
+    const QRectF box(1, (height() - shapeSize) / 2.0, shapeSize, shapeSize);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    switch (m_presentation->shape) {
+        case ReadabilityShape::circle: painter.drawEllipse(box); break;
+        case ReadabilityShape::square: painter.drawRect(box); break;
+        case ReadabilityShape::diamond: {
+            const QPointF c = box.center();
+            const double r = shapeSize / 2.0 + 0.5;
+            painter.drawPolygon(QPolygonF({c + QPointF(0, -r), c + QPointF(r, 0), c + QPointF(0, r), c + QPointF(-r, 0)}));
+            break;
+        }
+        case ReadabilityShape::ring:
+            painter.setPen(QPen(color, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
+            break;
+    }
 }
 
 }  // namespace zoriva

@@ -15,7 +15,6 @@
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/ui/MemorySettingsStore.hpp"
 #include "zoriva/ui/StageModel.hpp"
-#include "zoriva/widgets/ReadabilityBadge.hpp"
 
 namespace zoriva::testing {
 
@@ -89,7 +88,7 @@ inline void click(QWidget& widget, Qt::KeyboardModifiers modifiers = Qt::NoModif
     sendMouse(widget, QEvent::MouseButtonRelease, modifiers);
 }
 
-// Every text a person sees in `root`: labels, button titles and the readability badge, sorted.
+// Every text a person sees in `root`: labels (the readability badge is one) and button titles, sorted.
 inline std::vector<std::string> visibleTexts(const QWidget& root) {
     std::vector<std::string> texts;
     for (const QWidget* widget : root.findChildren<QWidget*>()) {
@@ -97,7 +96,6 @@ inline std::vector<std::string> visibleTexts(const QWidget& root) {
         QString text;
         if (const auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
         if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
-        if (const auto* badge = dynamic_cast<const ReadabilityBadge*>(widget)) text = badge->text();
         if (!text.isEmpty()) texts.push_back(text.toStdString());
     }
     std::sort(texts.begin(), texts.end());

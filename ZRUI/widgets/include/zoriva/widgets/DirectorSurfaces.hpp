@@ -14,7 +14,6 @@
 #include "zoriva/foundation/UserIntent.hpp"
 #include "zoriva/ui/SettingsStore.hpp"
 #include "zoriva/ui/StageModel.hpp"
-#include "zoriva/widgets/DesktopMotion.hpp"
 #include "zoriva/widgets/EdgeTallyController.hpp"
 #include "zoriva/widgets/HUDController.hpp"
 

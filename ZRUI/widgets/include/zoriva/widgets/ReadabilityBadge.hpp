@@ -1,25 +1,21 @@
-// The spotlit display's readability: a shape in the tone's colour and the
-// text ("0.82 readable"); the shape carries the warning for readers who do
-// not tell the colours apart.
+// The readability badge: "0.82 readable" after a small shape (circle,
+// diamond, square or ring) in the tone's colour, so the warning does not
+// rest on colour alone. Hidden when the display has no badge.
 #pragma once
 
 #include <optional>
 
-#include <QWidget>
+#include <QLabel>
 
 #include "zoriva/ui/ReadabilityPresentation.hpp"
 
 namespace zoriva {
 
-class ReadabilityBadge final : public QWidget {
+class ReadabilityBadge : public QLabel {
 public:
     explicit ReadabilityBadge(QWidget* parent = nullptr);
 
-    // Hidden without a presentation.
     void setPresentation(const std::optional<ReadabilityPresentation>& presentation);
-    QString text() const;
-
-    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

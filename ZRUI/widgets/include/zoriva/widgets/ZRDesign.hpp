@@ -13,6 +13,6 @@ inline constexpr int controlHeight = 28;
 inline constexpr int lampSize = 12;
 inline constexpr int popoverWidth = 340;
 inline constexpr int previewHeight = 150;
-inline constexpr int mainWindowWidth = 720;
+inline constexpr int mainWindowWidth = 900;
 
 }  // namespace zoriva::ZRDesign
