@@ -51,6 +51,8 @@ PointerFence::~PointerFence() { lower(); }
 
 bool PointerFence::raise(Rect region, std::vector<Rect> realFrames) {
     lower();
+    m_region = region;
+    m_realFrames = std::move(realFrames);
     if (!m_connection.extensions().xfixes.usable) {
         m_log->error("The pointer cannot be fenced off the virtual display: the X server lacks XFIXES 5");
         return false;
@@ -61,7 +63,7 @@ bool PointerFence::raise(Rect region, std::vector<Rect> realFrames) {
         return false;
     }
     xcb_connection_t* c = m_connection.xcb();
-    for (const BarrierLine& line : pointerBarrierLines(region, realFrames, barrierReach)) {
+    for (const BarrierLine& line : pointerBarrierLines(region, m_realFrames, barrierReach)) {
         const xcb_xfixes_barrier_t barrier = xcb_generate_id(c);
         const auto error = x11::check(
             c, "XFixesCreatePointerBarrier",
@@ -70,19 +72,21 @@ bool PointerFence::raise(Rect region, std::vector<Rect> realFrames) {
                                                       allowedDirections(line.exit), 0, nullptr));
         if (error) {
             m_log->error("The pointer cannot be fenced off the virtual display: {}", error->describe());
-            lower();
+            removeBarriers();
             return false;
         }
         m_barriers.push_back(barrier);
     }
-    m_region = region;
-    m_realFrames = std::move(realFrames);
     return true;
 }
 
 void PointerFence::lower() {
     m_region = Rect{};
     m_realFrames.clear();
+    removeBarriers();
+}
+
+void PointerFence::removeBarriers() {
     if (m_barriers.empty()) return;
     xcb_connection_t* c = m_connection.xcb();
     for (const std::uint32_t barrier : m_barriers) xcb_xfixes_delete_pointer_barrier(c, barrier);

@@ -200,6 +200,7 @@ void VirtualDisplaySink::takeOver(const Launched& launched, PixelSize canvas, st
     m_host = launched.host;
     m_displayID = launched.ready.displayID;
     m_canvas = canvas;
+    m_cursorReturns = 0;
     m_physicalFrames = framesOf(physical);
     m_parkedFor = std::move(physical);
     if (launched.ready.wasArranged) {
@@ -220,6 +221,7 @@ void VirtualDisplaySink::takeOver(const Launched& launched, PixelSize canvas, st
     });
     m_activity.begin(activityReason);
     m_isRunning = true;
+    keepCursorOut();
     watchForScreen();
 }
 
@@ -277,6 +279,7 @@ void VirtualDisplaySink::stop() {
     if (!m_isRunning && !m_host) return;
     m_isRunning = false;
     m_activity.end();
+    m_desk->liftPointerFence();
     m_watch.reset();
     m_isReconcileScheduled = false;
     cancelCoverTimer();
@@ -328,6 +331,7 @@ void VirtualDisplaySink::reconcile() {
         m_parkedFor = physical;
     }
     m_physicalFrames = framesOf(physical);
+    keepCursorOut();
     updateCover();
 }
 
@@ -363,7 +367,12 @@ void VirtualDisplaySink::updateCover() {
     const auto display = ownDisplay(*m_displayID);
     const auto screen = m_desk->screenFrame(*m_displayID);
     if (!display || !screen || *screen != display->bounds) return hideCover();
-    if (!m_cover) m_cover = m_desk->makeCoverWindow(m_name + " Stage", *screen);
+    if (!m_cover) {
+        m_cover = m_desk->makeCoverWindow(m_name + " Stage", *screen);
+        m_cover->onPointerEnter = [this, self = std::weak_ptr(m_self)] {
+            if (self.lock()) sendCursorBack();
+        };
+    }
     if (m_cover->frame() != screen) m_cover->setFrame(*screen);
     if (m_cover->frame() != screen) {
         m_log->error("The cover window could not be given the virtual display's frame; keeping it off screen");
@@ -410,6 +419,30 @@ void VirtualDisplaySink::checkForScreen() {
 void VirtualDisplaySink::cancelCoverTimer() {
     if (m_coverTimer) m_mainLoop.cancel(*m_coverTimer);
     m_coverTimer.reset();
+}
+
+void VirtualDisplaySink::setKeepsCursorOut(bool keepsCursorOut) {
+    m_keepsCursorOut = keepsCursorOut;
+    if (keepsCursorOut) return keepCursorOut();
+    m_desk->liftPointerFence();
+}
+
+// Fences the display where it lies now and fetches a pointer already on it.
+void VirtualDisplaySink::keepCursorOut() {
+    if (!m_isRunning || !m_keepsCursorOut || !m_displayID) return;
+    const auto display = ownDisplay(*m_displayID);
+    if (!display) return;
+    if (!m_desk->fencePointer(display->bounds, m_physicalFrames)) {
+        m_log->error("The pointer cannot be fenced off the virtual display; it is sent back when it gets there");
+    }
+    sendCursorBack();
+}
+
+// Barriers stop relative motion only; absolute devices and other
+// applications' warps still reach the display.
+void VirtualDisplaySink::sendCursorBack() {
+    if (!m_isRunning || !m_keepsCursorOut || !m_displayID) return;
+    if (m_desk->sendPointerBack()) ++m_cursorReturns;
 }
 
 }  // namespace zoriva

@@ -24,11 +24,11 @@ X11CoverWindow::X11CoverWindow(x11::X11Connection& connection, x11::EventRouter&
     xcb_connection_t* c = connection.xcb();
     const xcb_screen_t& screen = connection.screen();
     m_window = xcb_generate_id(c);
-    const std::uint32_t values[] = {screen.black_pixel, 1};
+    const std::uint32_t values[] = {screen.black_pixel, 1, XCB_EVENT_MASK_ENTER_WINDOW};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, screen.root, std::int16_t(frame.x), std::int16_t(frame.y),
                       std::uint16_t(pixels(frame.width)), std::uint16_t(pixels(frame.height)), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     nameWindow(title);
     if (const auto error = connection.selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)) {
         ZRLog::logger("sinks.display")->error("Cannot keep the cover window on top: {}", error->describe());
@@ -41,6 +41,10 @@ X11CoverWindow::X11CoverWindow(x11::X11Connection& connection, x11::EventRouter&
         const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(event);
         if (map.event == m_connection.root()) keepOnTop(map.window);
     });
+    m_entered = router.subscribe(XCB_ENTER_NOTIFY, [this](const xcb_generic_event_t& event) {
+        const auto& enter = reinterpret_cast<const xcb_enter_notify_event_t&>(event);
+        if (enter.event == m_window && onPointerEnter) onPointerEnter();
+    });
     if (m_glContext && m_glContext->platform() == GlContext::Platform::x11) {
         m_presenter = GlWindowPresenter::make(m_glContext, m_window, "sinks.display");
     }
@@ -50,6 +54,7 @@ X11CoverWindow::X11CoverWindow(x11::X11Connection& connection, x11::EventRouter&
 X11CoverWindow::~X11CoverWindow() {
     m_restacked.reset();
     m_mapped.reset();
+    m_entered.reset();
     m_presenter.reset();
     xcb_destroy_window(m_connection.xcb(), m_window);
     m_connection.flush();

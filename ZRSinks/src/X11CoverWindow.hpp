@@ -49,6 +49,7 @@ private:
     std::unique_ptr<GlWindowPresenter> m_presenter;  // none without an X11 context
     x11::EventRouter::Subscription m_restacked;
     x11::EventRouter::Subscription m_mapped;
+    x11::EventRouter::Subscription m_entered;
 };
 
 }  // namespace zoriva

@@ -211,4 +211,8 @@ std::vector<DisplayParking::WindowRecord> X11VirtualDisplayDesk::windowList() {
     return readWindowList(m_connection);
 }
 
+bool X11VirtualDisplayDesk::fencePointer(const Rect& region, const std::vector<Rect>& realFrames) {
+    return m_fence.raise(region, realFrames);
+}
+
 }  // namespace zoriva

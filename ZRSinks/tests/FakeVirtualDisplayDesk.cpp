@@ -20,9 +20,13 @@ public:
     FakeCover(std::shared_ptr<FakeDeskState> state, const std::string& title, const Rect& frame)
         : m_state(std::move(state)) {
         m_state->cover = {.exists = true, .title = title, .forcedFrame = m_state->cover.forcedFrame};
+        m_state->coverWindow = this;
         setFrame(frame);
     }
-    ~FakeCover() override { m_state->cover.exists = m_state->cover.isVisible = false; }
+    ~FakeCover() override {
+        m_state->cover.exists = m_state->cover.isVisible = false;
+        m_state->coverWindow = nullptr;
+    }
 
     void setFrame(const Rect& frame) override { m_state->cover.frame = m_state->cover.forcedFrame.value_or(frame); }
     std::optional<Rect> frame() override { return m_state->cover.frame; }
@@ -60,6 +64,20 @@ std::unique_ptr<VirtualDisplayDesk::Watch> FakeVirtualDisplayDesk::watch(std::fu
 
 std::unique_ptr<CoverWindow> FakeVirtualDisplayDesk::makeCoverWindow(const std::string& title, const Rect& frame) {
     return std::make_unique<FakeCover>(m_state, title, frame);
+}
+
+bool FakeVirtualDisplayDesk::fencePointer(const Rect& region, const std::vector<Rect>& realFrames) {
+    m_state->fence = region;
+    m_state->fenceRealFrames = realFrames;
+    return true;
+}
+
+bool FakeVirtualDisplayDesk::sendPointerBack() {
+    if (!m_state->fence || !m_state->fence->contains(m_state->pointer)) return false;
+    const auto nearest = DisplayParking::nearestPoint(m_state->pointer, m_state->fenceRealFrames);
+    if (!nearest) return false;
+    m_state->pointer = *nearest;
+    return true;
 }
 
 }  // namespace zoriva::testing

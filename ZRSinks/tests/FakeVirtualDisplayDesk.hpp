@@ -35,7 +35,11 @@ struct FakeDeskState {
     std::vector<std::pair<Size, Size>> givenBack{};  // former, grown
     std::vector<DisplayParking::WindowRecord> windows{};
     FakeCoverState cover{};
+    CoverWindow* coverWindow = nullptr;  // while the cover exists
     std::function<void()> changed{};  // set while watched
+    std::optional<Rect> fence{};  // while the pointer is fenced off it
+    std::vector<Rect> fenceRealFrames{};
+    Point pointer{};
 };
 
 class FakeVirtualDisplayDesk final : public VirtualDisplayDesk {
@@ -54,6 +58,9 @@ public:
     std::unique_ptr<Watch> watch(std::function<void()> changed) override;
     std::unique_ptr<CoverWindow> makeCoverWindow(const std::string& title, const Rect& frame) override;
     std::vector<DisplayParking::WindowRecord> windowList() override { return m_state->windows; }
+    bool fencePointer(const Rect& region, const std::vector<Rect>& realFrames) override;
+    void liftPointerFence() override { m_state->fence.reset(); }
+    bool sendPointerBack() override;
 
 private:
     std::shared_ptr<FakeDeskState> m_state;

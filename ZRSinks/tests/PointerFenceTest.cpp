@@ -102,6 +102,10 @@ TEST_F(PointerFenceTest, RefusesRegionsItCannotFence) {
         EXPECT_FALSE(fence.raise(bad, {mainFrame})) << bad;
         EXPECT_FALSE(fence.isRaised());
     }
+    // Without barriers the last region is still guarded by sending the pointer back.
+    desk.movePointer(1950, 1100);
+    EXPECT_TRUE(fence.sendBack());
+    fence.lower();
     desk.movePointer(1950, 1100);
     EXPECT_FALSE(fence.sendBack());
 }

@@ -213,6 +213,39 @@ TEST_F(VirtualDisplaySinkTest, AHostThatDiesInterruptsAndItsDisplayAndRoomAreGiv
     EXPECT_EQ(countLines(log, "Virtual display interrupted: hostExited"), 1);
 }
 
+TEST_F(VirtualDisplaySinkTest, KeepsThePointerOffTheDisplayWhileRunning) {
+    startParked();
+    EXPECT_EQ(desk->fence, parked);
+    EXPECT_EQ(desk->fenceRealFrames, std::vector<Rect>{mainDisplay.frame});
+
+    // An absolute jump gets past barriers: entering the cover sends it back.
+    desk->pointer = {2000, 1500};
+    ASSERT_TRUE(desk->coverWindow && desk->coverWindow->onPointerEnter);
+    desk->coverWindow->onPointerEnter();
+    EXPECT_EQ(desk->pointer, (Point{1919, 1079}));
+    EXPECT_EQ(sink.cursorReturns(), 1);
+
+    // A display notice finds it there too.
+    desk->pointer = {3000, 2000};
+    desk->changed();
+    loop.runPending();
+    EXPECT_EQ(desk->pointer, (Point{1919, 1079}));
+    EXPECT_EQ(sink.cursorReturns(), 2);
+
+    sink.setKeepsCursorOut(false);
+    EXPECT_EQ(desk->fence, std::nullopt);
+    desk->pointer = {2000, 1500};
+    desk->coverWindow->onPointerEnter();
+    EXPECT_EQ(desk->pointer, (Point{2000, 1500}));
+    EXPECT_EQ(sink.cursorReturns(), 2);
+
+    sink.setKeepsCursorOut(true);
+    EXPECT_EQ(desk->fence, parked);
+    EXPECT_EQ(desk->pointer, (Point{1919, 1079}));
+    sink.stop();
+    EXPECT_EQ(desk->fence, std::nullopt);
+}
+
 TEST_F(VirtualDisplaySinkTest, StaleDisplaysOfOursAreRemovedOnRequest) {
     desk->own = {{9, 0x07800438, {5000, 0, 1920, 1080}}, {11, 0x050002D0, {0, 2000, 1280, 720}}};
     EXPECT_EQ(sink.removeStaleDisplays(), (std::vector<std::uint32_t>{9, 11}));

@@ -36,9 +36,10 @@ public:
     // Fences `region` in, replacing any earlier fence; `realFrames` are where
     // `sendBack` may put the pointer. False, logged, when the server lacks
     // XFIXES 5, the region is empty or off the root's coordinate range, or a
-    // barrier is refused; no barrier is left up then.
+    // barrier is refused; no barrier is left up then, but `sendBack` still
+    // guards the region.
     bool raise(Rect region, std::vector<Rect> realFrames);
-    // Takes every barrier down; nothing when none is up.
+    // Takes every barrier down and stops guarding the region.
     void lower();
     bool isRaised() const { return !m_barriers.empty(); }
 
@@ -47,6 +48,8 @@ public:
     bool sendBack();
 
 private:
+    void removeBarriers();
+
     x11::X11Connection& m_connection;
     Rect m_region{};
     std::vector<Rect> m_realFrames;

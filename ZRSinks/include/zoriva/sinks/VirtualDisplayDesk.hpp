@@ -44,6 +44,9 @@ public:
     virtual bool isVisible() const = 0;
     // Shows the picture over the whole window; false when it could not.
     virtual bool present(const std::shared_ptr<Surface>& surface) = 0;
+
+    // Called when the pointer enters the window.
+    std::function<void()> onPointerEnter;
 };
 
 class VirtualDisplayDesk {
@@ -85,6 +88,16 @@ public:
     virtual std::unique_ptr<CoverWindow> makeCoverWindow(const std::string& title, const Rect& frame) = 0;
     // On-screen windows, top-level ones only, front to back.
     virtual std::vector<DisplayParking::WindowRecord> windowList() = 0;
+
+    // Keeps the pointer from moving onto `region`, replacing any earlier
+    // fence; a pointer found on it is sent to the nearest point of
+    // `realFrames`. False when the window system cannot fence it.
+    virtual bool fencePointer(const Rect& region, const std::vector<Rect>& realFrames) = 0;
+    // Nothing when no fence is up.
+    virtual void liftPointerFence() = 0;
+    // Moves a pointer lying on the fenced region to the nearest point of a
+    // real display; true when it moved it.
+    virtual bool sendPointerBack() = 0;
 };
 
 }  // namespace zoriva

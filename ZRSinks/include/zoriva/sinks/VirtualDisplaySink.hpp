@@ -81,6 +81,11 @@ public:
     bool isCovered() const;
     // Other applications' windows lying on the virtual display.
     std::vector<StrayWindow> strayWindows() const;
+    // Keeps the presenter's pointer off the virtual display; on by default.
+    bool keepsCursorOut() const { return m_keepsCursorOut; }
+    void setKeepsCursorOut(bool keepsCursorOut);
+    // How many times the pointer was sent back since the last start.
+    int cursorReturns() const { return m_cursorReturns; }
     // A sink switched off refuses to start (StartError switchedOff).
     void setSwitchedOff(bool switchedOff) { m_isSwitchedOff = switchedOff; }
     bool isSwitchedOff() const { return m_isSwitchedOff; }
@@ -117,6 +122,8 @@ private:
     void watchForScreen();
     void checkForScreen();
     void cancelCoverTimer();
+    void keepCursorOut();
+    void sendCursorBack();
     void interrupt(Interruption interruption);
 
     std::string m_name;
@@ -129,6 +136,8 @@ private:
 
     bool m_isRunning = false;
     bool m_isSwitchedOff = false;
+    bool m_keepsCursorOut = true;
+    int m_cursorReturns = 0;
     std::optional<std::uint32_t> m_displayID;
     std::optional<PixelSize> m_canvas;
     std::optional<StartReport> m_lastStart;

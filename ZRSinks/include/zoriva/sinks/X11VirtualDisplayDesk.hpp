@@ -14,6 +14,7 @@
 
 #include "zoriva/render/GlContext.hpp"
 #include "zoriva/sinks/VirtualDisplayDesk.hpp"
+#include "zoriva/sinks/PointerFence.hpp"
 #include "zoriva/x11/EventRouter.hpp"
 #include "zoriva/x11/X11Connection.hpp"
 
@@ -38,6 +39,9 @@ public:
     [[nodiscard]] std::unique_ptr<Watch> watch(std::function<void()> changed) override;
     std::unique_ptr<CoverWindow> makeCoverWindow(const std::string& title, const Rect& frame) override;
     std::vector<DisplayParking::WindowRecord> windowList() override;
+    bool fencePointer(const Rect& region, const std::vector<Rect>& realFrames) override;
+    void liftPointerFence() override { m_fence.lower(); }
+    bool sendPointerBack() override { return m_fence.sendBack(); }
 
 private:
     struct Monitor {
@@ -55,6 +59,7 @@ private:
     x11::EventRouter& m_router;
     std::shared_ptr<const GlContext> m_glContext;
     std::unordered_map<xcb_atom_t, std::string> m_names;  // atoms never change their name
+    PointerFence m_fence{m_connection};
 };
 
 }  // namespace zoriva
