@@ -8,6 +8,7 @@
 
 #include <xcb/res.h>
 
+#include "ImageFixture.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/foundation/MemorySurface.hpp"
 #include "zoriva/render/GlCompositor.hpp"
@@ -115,6 +116,8 @@ std::int64_t serverResources(xcb_connection_t* c) {
 class GlWindowPresenterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Keeps the driver loaded to the end, so the leak checker can name frames.
+        testContext();
         desk = new HeadlessDesk();
         context = new std::shared_ptr<GlContext>(GlContext::makeOnX11(desk->display().c_str()));
         compositor = new GlCompositor(*context, nullptr, std::nullopt);
@@ -223,7 +226,9 @@ TEST_F(GlWindowPresenterTest, PicturesNotOfTheShareGroupAreRefusedOnce) {
     ASSERT_TRUE(presenter);
     MeetingClient client(desk->display());
     ASSERT_TRUE(presenter->present(*picture, {0, 0, 160, 90}, RGBA::hex(bars)));
-    const auto elsewhere = GlContext::makeSurfaceless();
+    // Its own X connection, so its own EGL display (surfaceless contexts of
+    // one process share theirs).
+    const auto elsewhere = GlContext::makeOnX11(desk->display().c_str());
     const std::shared_ptr<Surface> foreign = GlSurface::make(elsewhere, 160, 90);
     const std::shared_ptr<Surface> memory = solid(160, 90, 0xFFFFFF);
     LogRecorder log;

@@ -37,4 +37,16 @@ Size defaultSize(PixelSize canvas, double backingScale, Size available) {
     return {minimumWidth, std::round(minimumWidth / canvas.aspectRatio())};
 }
 
+Size sizeForCanvas(double width, PixelSize canvas) {
+    const double wide = std::round(std::max(width, minimumWidth));
+    return {wide, std::round(wide * double(canvas.height) / double(canvas.width))};
+}
+
+Rect letterbox(PixelSize picture, PixelSize window) {
+    const Size fitted = aspectFit(picture, {double(window.width), double(window.height)});
+    if (fitted.width <= 0 || fitted.height <= 0) return {};
+    return {std::floor((double(window.width) - fitted.width) / 2),
+            std::floor((double(window.height) - fitted.height) / 2), fitted.width, fitted.height};
+}
+
 }  // namespace zoriva::StageWindowGeometry

@@ -48,3 +48,42 @@ TEST(StageWindowGeometry, DefaultSize) {
 
 }  // namespace
 }  // namespace zoriva::StageWindowGeometry
+
+namespace zoriva::StageWindowGeometry {
+namespace {
+
+TEST(StageWindowGeometry, SizeForCanvasKeepsTheWidthAndFollowsTheAspect) {
+    const struct {
+        double width;
+        PixelSize canvas;
+        Size expected;
+    } cases[] = {
+        {1000, {1920, 1080}, {1000, 563}},
+        {200, {1920, 1080}, {320, 180}},    // widened to the minimum
+        {640.4, {1080, 1920}, {640, 1138}},  // both sides rounded
+        {-5, {1600, 1000}, {320, 200}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sizeForCanvas(c.width, c.canvas), c.expected) << c.width << " for " << c.canvas;
+    }
+}
+
+TEST(StageWindowGeometry, LetterboxCentresThePictureWithWholeOffsets) {
+    const struct {
+        PixelSize picture;
+        PixelSize window;
+        Rect expected;
+    } cases[] = {
+        {{1920, 1080}, {1920, 1080}, {0, 0, 1920, 1080}},
+        {{160, 90}, {400, 300}, {0, 37, 400, 225}},   // bars above and below, offset rounded down
+        {{160, 90}, {241, 90}, {40, 0, 160, 90}},     // bars left and right
+        {{1920, 1080}, {0, 500}, {}},
+        {{0, 0}, {640, 480}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(letterbox(c.picture, c.window), c.expected) << c.picture << " in " << c.window;
+    }
+}
+
+}  // namespace
+}  // namespace zoriva::StageWindowGeometry
