@@ -265,6 +265,12 @@ TEST_F(X11VirtualDisplaySinkTest, MirroringTheRealMonitorsParksTheDisplayAgain) 
 // start time a presenter waits for, from the sink's own report.
 TEST_F(X11VirtualDisplaySinkTest, RepeatedStartsAndStopsLeaveEverythingWhereItWas) {
     constexpr int cycles = 200;
+    // One cycle first: the first output to run sets up process-wide helpers
+    // for good (the bus connection the idle lock is asked over).
+    sink.start(canvas);
+    ASSERT_TRUE(loop.until([&] { return sink.isCovered(); }));
+    sink.stop();
+    loop.settle();
     const auto screens = client.screens();
     const ScreenSize size = screenSize(desk);
     const auto windows = rootChildren(desk);
