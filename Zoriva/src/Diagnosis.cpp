@@ -87,6 +87,7 @@ std::string diagnosisText(const Diagnosis& diagnosis) {
     for (const HotkeyStatus& hotkey : diagnosis.hotkeys) {
         text += fmt::format("  {:<22} {:<48} {}\n", hotkey.keys, hotkey.title, hotkey.state);
     }
+    text += describe(diagnosis.virtualDisplay);
     return text;
 }
 
@@ -109,7 +110,8 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
             {"extensions", {{"found", diagnosis.extensions.found()}, {"missing", diagnosis.extensions.missing()}}},
             {"capture", toJson(diagnosis.capture)},
             {"opengl", toJson(diagnosis.opengl)},
-            {"hotkeys", diagnosis.hotkeys}};
+            {"hotkeys", diagnosis.hotkeys},
+            {"virtualDisplay", toJson(diagnosis.virtualDisplay)}};
 }
 
 int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
@@ -125,7 +127,8 @@ int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
                               .extensions = connection.extensions(),
                               .capture = diagnoseCapture(connection.displayName()),
                               .opengl = GlDiagnostics::probe(),
-                              .hotkeys = probeDefaultHotkeys(connection)};
+                              .hotkeys = probeDefaultHotkeys(connection),
+                              .virtualDisplay = diagnoseVirtualDisplay(connection)};
     if (json) {
         out << diagnosisJson(diagnosis).dump(2) << "\n";
     } else {
