@@ -1,6 +1,8 @@
 #include "zoriva/widgets/Appearance.hpp"
 
 #include <QApplication>
+#include <QEvent>
+#include <QVariant>
 #include <QPalette>
 #include <QWidget>
 
@@ -42,6 +44,25 @@ QPalette paletteFor(const ZRColorScheme& colors) {
     return palette;
 }
 
+// The application's palette is the desktop's. Widgets with a palette of
+// their own are not told when it changes, but the application object is.
+class DesktopAppearanceFollower : public QObject {
+public:
+    explicit DesktopAppearanceFollower(QWidget& topLevel) : QObject(&topLevel), m_topLevel(topLevel) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
+            applyAppearance(m_topLevel, desktopAppearance());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_topLevel;
+};
+
 }  // namespace
 
 Appearance appearanceOf(const QPalette& palette) {
@@ -54,6 +75,15 @@ Appearance desktopAppearance() { return appearanceOf(QGuiApplication::palette())
 void applyAppearance(QWidget& topLevel, Appearance appearance) {
     topLevel.setPalette(paletteFor(ZRColor::scheme(appearance)));
     topLevel.setAutoFillBackground(true);
+}
+
+void followDesktopAppearance(QWidget& topLevel) {
+    constexpr const char* followed = "zorivaFollowsDesktopAppearance";
+    if (!topLevel.property(followed).toBool()) {
+        new DesktopAppearanceFollower(topLevel);
+        topLevel.setProperty(followed, true);
+    }
+    applyAppearance(topLevel, desktopAppearance());
 }
 
 }  // namespace zoriva

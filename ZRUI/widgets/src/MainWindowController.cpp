@@ -21,13 +21,12 @@ MainWindowController::MainWindowController(StageModel& model, AirPanel::Clock no
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
     m_window->resize(ZRDesign::mainWindowWidth, 760);
-    applyAppearance(*m_window, desktopAppearance());
+    followDesktopAppearance(*m_window);
 }
 
 MainWindowController::~MainWindowController() = default;
 
 void MainWindowController::bringForward() {
-    applyAppearance(*m_window, desktopAppearance());
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -37,6 +37,7 @@ OnboardingController::OnboardingController(StageModel& model, SettingsStore& set
     m_window->resize(640, 560);
     m_window->installEventFilter(m_closeWatch.get());
     m_view->onFinish = [this] { finish(); };
+    followDesktopAppearance(*m_window);
 }
 
 OnboardingController::~OnboardingController() { m_window->removeEventFilter(m_closeWatch.get()); }
@@ -50,7 +51,6 @@ bool OnboardingController::showAtLaunchIfNeeded() {
 }
 
 void OnboardingController::show() {
-    applyAppearance(*m_window, desktopAppearance());
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -17,7 +17,7 @@ TrayItem::TrayItem(StageModel& model, AirPanel::Clock now)
       m_observation(model, [this](StageModel::Field field) {
           if (field == StageModel::Field::snapshot || field == StageModel::Field::permission) refresh();
       }) {
-    applyAppearance(m_popover, desktopAppearance());
+    followDesktopAppearance(m_popover);
     m_menu.addAction(qt(PopoverWords::openMainWindow), [this] { m_model.send(intent::OpenMainWindow{}); });
     m_menu.addAction(qt(PopoverWords::quit), [this] { m_model.send(intent::Quit{}); });
     m_icon.setContextMenu(&m_menu);
@@ -43,7 +43,6 @@ void TrayItem::activated(QSystemTrayIcon::ActivationReason reason) {
         m_popover.hide();
         return;
     }
-    applyAppearance(m_popover, desktopAppearance());
     m_popover.popUp(m_icon.geometry());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QFont>
 #include <QPalette>
 #include <QWidget>
@@ -52,6 +53,23 @@ TEST(Appearance, AWidgetReadsBackTheSchemeItWasGiven) {
         EXPECT_EQ(ZRColor::of(window).window, ZRColor::scheme(appearance).window);
         EXPECT_EQ(ZRColor::of(child).ink, ZRColor::scheme(appearance).ink) << "children inherit the scheme";
     }
+}
+
+TEST(Appearance, AWindowFollowsTheDesktopWhenItsPaletteChanges) {
+    const QPalette desktop = QApplication::palette();
+    QWidget window;
+    followDesktopAppearance(window);
+    EXPECT_EQ(appearanceOf(window.palette()), appearanceOf(desktop));
+
+    QPalette dark = desktop;
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    QApplication::setPalette(dark);
+    EXPECT_EQ(ZRColor::of(window).window, ZRColor::scheme(Appearance::dark).window);
+    QPalette light = desktop;
+    light.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    QApplication::setPalette(light);
+    EXPECT_EQ(ZRColor::of(window).window, ZRColor::scheme(Appearance::light).window);
+    QApplication::setPalette(desktop);
 }
 
 // Text must stay readable on both backgrounds, and a status colour must

@@ -21,4 +21,8 @@ Appearance desktopAppearance();
 // custom-drawn views read their colours back from it (ZRColor::of).
 void applyAppearance(QWidget& topLevel, Appearance appearance);
 
+// Applies the desktop's appearance to `topLevel` now and again whenever the
+// desktop's palette changes, for as long as `topLevel` lives.
+void followDesktopAppearance(QWidget& topLevel);
+
 }  // namespace zoriva
