@@ -2,6 +2,8 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include "InstanceDirectory.hpp"
+#include "LogLocation.hpp"
 #include "zoriva/control/X11HotkeyProbe.hpp"
 #include "zoriva/topology/DisplayProbe.hpp"
 #include "zoriva/x11/X11Connection.hpp"
@@ -40,6 +42,7 @@ std::string diagnosisText(const Diagnosis& diagnosis) {
     for (const HotkeyStatus& hotkey : diagnosis.hotkeys) {
         text += fmt::format("  {:<22} {:<48} {}\n", hotkey.keys, hotkey.title, hotkey.state);
     }
+    text += fmt::format("Log: {}\n", diagnosis.log);
     return text;
 }
 
@@ -61,7 +64,8 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
             {"displays", displays},
             {"extensions", {{"found", diagnosis.extensions.found()}, {"missing", diagnosis.extensions.missing()}}},
             {"capture", toJson(diagnosis.capture)},
-            {"hotkeys", diagnosis.hotkeys}};
+            {"hotkeys", diagnosis.hotkeys},
+            {"log", diagnosis.log}};
 }
 
 int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
@@ -76,7 +80,8 @@ int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
                               .displays = probe.readDisplays({}),
                               .extensions = connection.extensions(),
                               .capture = diagnoseCapture(connection.displayName()),
-                              .hotkeys = probeDefaultHotkeys(connection)};
+                              .hotkeys = probeDefaultHotkeys(connection),
+                              .log = describeLogLocation(runningInstanceLogTarget(instancePaths().socket))};
     if (json) {
         out << diagnosisJson(diagnosis).dump(2) << "\n";
     } else {

@@ -23,6 +23,7 @@ struct Diagnosis {
     x11::X11Extensions extensions{};
     CaptureDiagnosis capture{};
     std::vector<HotkeyStatus> hotkeys{};        // the default bindings, in order
+    std::string log{};                          // where the running Zoriva's log goes
 };
 
 std::string diagnosisText(const Diagnosis& diagnosis);

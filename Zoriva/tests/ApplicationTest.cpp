@@ -121,6 +121,14 @@ TEST_F(ApplicationTest, ASecondZorivaBringsTheFirstForwardAndEnds) {
     EXPECT_THAT(zoriva.finished().errors, HasSubstr("Asked to come forward"));
 }
 
+TEST_F(ApplicationTest, DiagnoseNamesWhereTheRunningZorivasLogGoes) {
+    zoriva.start();
+    const Finished report = zoriva.command({"--diagnose", "--json"});
+    ASSERT_EQ(report.status, 0) << report.errors;
+    EXPECT_EQ(nlohmann::json::parse(report.out)["log"], "standard error: " + zoriva.logFile().string());
+    EXPECT_EQ(zoriva.command({"--intent", "quit"}).status, 0);
+}
+
 TEST_F(ApplicationTest, MonitorsAKilledZorivaLeftBehindAreGoneOnceItRuns) {
     const std::string stale = host::monitorName(host::ourVendorID, host::ourProductID, 0x050002D0);
     xcb_connection_t* c = desk->connection();

@@ -54,6 +54,7 @@ QProcessEnvironment RunningZoriva::environment() const {
 void RunningZoriva::start() {
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(environment());
+    m_process->setStandardErrorFile(QString::fromStdString(logFile().string()));
     m_process->start(ZORIVA_BINARY, {});
     ASSERT_TRUE(m_process->waitForStarted(5000));
     // The socket exists once Zoriva holds the instance; requests wait for its loop.
@@ -61,7 +62,7 @@ void RunningZoriva::start() {
     while (!std::filesystem::exists(m_socket) && isRunning() && std::chrono::steady_clock::now() < deadline) {
         m_process->waitForReadyRead(10);
     }
-    ASSERT_TRUE(std::filesystem::exists(m_socket)) << result(*m_process).errors;
+    ASSERT_TRUE(std::filesystem::exists(m_socket)) << log();
 }
 
 Finished RunningZoriva::command(const QStringList& arguments) const {
@@ -74,7 +75,14 @@ Finished RunningZoriva::command(const QStringList& arguments) const {
 
 Finished RunningZoriva::finished(std::chrono::milliseconds patience) {
     m_process->waitForFinished(int(patience.count()));
-    return result(*m_process);
+    Finished ended = result(*m_process);
+    ended.errors = log();
+    return ended;
+}
+
+std::string RunningZoriva::log() const {
+    std::ifstream file(logFile());
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 void RunningZoriva::signal(int number) const { ::kill(pid_t(m_process->processId()), number); }

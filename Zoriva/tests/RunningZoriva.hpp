@@ -41,9 +41,12 @@ public:
     // The saved core state, parsed; empty when there is none.
     std::string savedState() const;
     const std::filesystem::path& socket() const { return m_socket; }
+    // Where the started Zoriva's standard error goes.
+    std::filesystem::path logFile() const { return m_home.path() / "zoriva.log"; }
 
 private:
     QProcessEnvironment environment() const;
+    std::string log() const;
 
     std::string m_display;
     TemporaryDirectory m_home;
