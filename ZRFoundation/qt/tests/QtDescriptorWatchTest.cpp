@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
+
+#include "RunEventLoopUntil.hpp"
 
 #include "zoriva/foundation/QtDescriptorWatch.hpp"
 #include "zoriva/x11/EventRouter.hpp"
@@ -18,18 +19,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(connection);
         ASSERT_FALSE(connection->selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE));
-    }
-
-    bool runUntil(const std::function<bool()>& done) {
-        QEventLoop loop;
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        QTimer check;
-        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (done()) loop.quit();
-        });
-        check.start(1);
-        if (!done()) loop.exec();
-        return done();
     }
 
     int argc = 1;
@@ -49,13 +38,13 @@ TEST_F(QtDescriptorWatchTest, FeedsTheRouterFromTheEventLoop) {
     xcb_change_property(desk->connection(), XCB_PROP_MODE_REPLACE, desk->root(), XCB_ATOM_CUT_BUFFER0,
                         XCB_ATOM_CARDINAL, 32, 1, &value);
     desk->sync();
-    EXPECT_TRUE(runUntil([&] { return notices == 1; }));
+    EXPECT_TRUE(testing::runEventLoopUntil([&] { return notices == 1; }));
     // Events queued by a reply wait leave the descriptor quiet; the drain before sleeping finds them.
     xcb_change_property(desk->connection(), XCB_PROP_MODE_REPLACE, desk->root(), XCB_ATOM_CUT_BUFFER0,
                         XCB_ATOM_CARDINAL, 32, 1, &value);
     desk->sync();
     ASSERT_FALSE(connection->sync());
-    EXPECT_TRUE(runUntil([&] { return notices == 2; }));
+    EXPECT_TRUE(testing::runEventLoopUntil([&] { return notices == 2; }));
 }
 
 TEST_F(QtDescriptorWatchTest, StopsWatchingOnceTheConnectionBreaks) {
@@ -67,11 +56,11 @@ TEST_F(QtDescriptorWatchTest, StopsWatchingOnceTheConnectionBreaks) {
         return router.dispatchPending();
     });
     desk.reset();
-    ASSERT_TRUE(runUntil([&] { return !watch.isWatching(); }));
+    ASSERT_TRUE(testing::runEventLoopUntil([&] { return !watch.isWatching(); }));
     const int drainsWhenStopped = drains;
     bool settled = false;
     QTimer::singleShot(50, [&] { settled = true; });
-    ASSERT_TRUE(runUntil([&] { return settled; }));
+    ASSERT_TRUE(testing::runEventLoopUntil([&] { return settled; }));
     EXPECT_EQ(drains, drainsWhenStopped);
     EXPECT_EQ(broken, 1);
 }

@@ -6,8 +6,9 @@
 #include <thread>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
+
+#include "RunEventLoopUntil.hpp"
 
 #include "zoriva/foundation/QtScheduler.hpp"
 
@@ -18,21 +19,6 @@ using ::testing::ElementsAre;
 
 class QtSchedulerTest : public ::testing::Test {
 protected:
-    // Runs the event loop until `done` or a generous limit; returns `done`.
-    bool runUntil(const std::function<bool()>& done) {
-        QEventLoop loop;
-        QTimer guard;
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        guard.start(5000);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done()) loop.quit();
-        });
-        poll.start(0);
-        if (!done()) loop.exec();
-        return done();
-    }
-
     int argc = 1;
     char name[8] = "test";
     char* argv[2] = {name, nullptr};
@@ -51,7 +37,7 @@ TEST_F(QtSchedulerTest, PostedTasksRunInOrderOnTheLoopThreadFromAnyThread) {
     other.join();
     scheduler.post([&] { order.push_back(3); });
     EXPECT_TRUE(order.empty());
-    ASSERT_TRUE(runUntil([&] { return order.size() == 3; }));
+    ASSERT_TRUE(testing::runEventLoopUntil([&] { return order.size() == 3; }));
     EXPECT_THAT(order, ElementsAre(1, 2, 3));
     EXPECT_THAT(threads, ElementsAre(std::this_thread::get_id()));
 }
@@ -64,7 +50,7 @@ TEST_F(QtSchedulerTest, DelayedTasksNeverRunEarlyAndCancelledOnesNeverRun) {
     const auto cancelled = scheduler.after(0.01, [&] { cancelledRan = true; });
     scheduler.cancel(cancelled);
     scheduler.cancel(Scheduler::TimerID{9999});  // unknown: ignored
-    ASSERT_TRUE(runUntil([&] { return ranAt > 0; }));
+    ASSERT_TRUE(testing::runEventLoopUntil([&] { return ranAt > 0; }));
     EXPECT_GE(ranAt - start, 0.05);
     EXPECT_FALSE(cancelledRan);
 }
@@ -75,10 +61,10 @@ TEST_F(QtSchedulerTest, ARepeatingTaskCanCancelItselfFromInside) {
     timer = scheduler.repeat(0.001, [&] {
         if (++runs == 3) scheduler.cancel(timer);
     });
-    ASSERT_TRUE(runUntil([&] { return runs >= 3; }));
+    ASSERT_TRUE(testing::runEventLoopUntil([&] { return runs >= 3; }));
     bool later = false;
     scheduler.after(0.02, [&] { later = true; });
-    ASSERT_TRUE(runUntil([&] { return later; }));
+    ASSERT_TRUE(testing::runEventLoopUntil([&] { return later; }));
     EXPECT_EQ(runs, 3);
 }
 
