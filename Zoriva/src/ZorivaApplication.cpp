@@ -37,7 +37,7 @@ public:
     int exec();
 
     // Saves the state when the process is ending by a path that skips the
-    // normal stop: the X server went away and Qt ends the process itself.
+    // normal stop: the X server went away and Qt or Xlib ends the process itself.
     static void lastWords();
 
 private:
