@@ -20,6 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr std::string_view startedLine = " engine] [info] Started: ";
+
 Finished result(QProcess& process) {
     const bool ended = process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit;
     return {ended ? process.exitCode() : -1, process.readAllStandardOutput().toStdString(),
@@ -57,11 +59,14 @@ void RunningZoriva::start() {
     m_process->setStandardErrorFile(QString::fromStdString(logFile().string()));
     m_process->start(ZORIVA_BINARY, {});
     ASSERT_TRUE(m_process->waitForStarted(5000));
-    // The socket exists once Zoriva holds the instance; requests wait for its loop.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!std::filesystem::exists(m_socket) && isRunning() && std::chrono::steady_clock::now() < deadline) {
-        m_process->waitForReadyRead(10);
+    // Intents wait while the engine starts (compiling its shaders can take
+    // seconds on a loaded machine), so wait for its start-up line.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (log().find(startedLine) == std::string::npos && isRunning() &&
+           std::chrono::steady_clock::now() < deadline) {
+        m_process->waitForFinished(10);
     }
+    ASSERT_NE(log().find(startedLine), std::string::npos) << log();
     ASSERT_TRUE(std::filesystem::exists(m_socket)) << log();
 }
 

@@ -29,7 +29,7 @@ public:
     RunningZoriva(const RunningZoriva&) = delete;
     RunningZoriva& operator=(const RunningZoriva&) = delete;
 
-    // Starts Zoriva and waits until its instance socket is there.
+    // Starts Zoriva and waits until its engine has started.
     void start();
     // `zoriva ARGUMENTS…` with the same environment, to its end.
     Finished command(const QStringList& arguments) const;
