@@ -22,7 +22,8 @@ const std::vector<std::uint32_t> motionTail{0b11, 1, 0, 1, 0, 1, 0, 1, 0};
 const RawEventFields motion{xi::rawMotion, 0, 1, motionTail};
 
 // The main loop, reduced to posted tasks and one-shot timers; the monitor's
-// repeating tick is left out, as it costs the same with or without motion.
+// repeating tick is left out, as it costs the same with or without motion,
+// and descriptor watches are never drained, as the monitor makes none.
 class BenchLoop final : public Scheduler {
 public:
     double time = 0;
@@ -37,6 +38,7 @@ public:
         std::erase_if(m_timers, [&](const Timer& t) { return t.id == timer.value; });
     }
     double now() const override { return time; }
+    std::unique_ptr<Watch> watch(int, std::function<bool()>) override { return std::make_unique<Watch>(); }
 
     // One turn: posted tasks, then timers that fell due.
     void turn() {

@@ -7,10 +7,13 @@
 // surfaces change every frame unless a benchmark says otherwise.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -95,6 +98,24 @@ void BM_Compositor_SplitFromFull4K(benchmark::State& state) {
 }
 BENCHMARK(BM_Compositor_SplitFromFull4K)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The stall when a frame first needs a tile ratio: its program variants are
+// compiled and JIT-compiled on the spot (the shader cache is off). Compare
+// with BM_Compositor_SplitFromFull4K, the same frame once its programs exist.
+void BM_Compositor_FirstFrameOfANewRatio(benchmark::State& state) {
+    const auto left = texturedSurface(3840, 2160, 1), right = texturedSurface(3840, 2160, 2);
+    const RenderFrame frame{.canvas = canvas1080, .background = {}, .tiles = {tile(left, leftTile), tile(right, rightTile)}, .slate = slate::None{}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto compositor = std::make_unique<GlCompositor>(context(), nullptr, std::nullopt);
+        state.ResumeTiming();
+        if (!compositor->renderAndWait(frame)) state.SkipWithError("frame failed");
+        state.PauseTiming();
+        compositor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Compositor_FirstFrameOfANewRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Sixteen displays whose pictures do not change: after the first frame no
 // texture is made and nothing is uploaded.
 void BM_Compositor_SteadySixteenDisplays(benchmark::State& state) {
@@ -116,14 +137,30 @@ void BM_Compositor_SteadySixteenDisplays(benchmark::State& state) {
 }
 BENCHMARK(BM_Compositor_SteadySixteenDisplays)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Resident memory of this process in bytes.
+double residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
 // GL memory for a 4K canvas: three targets and, with sharpening and the
-// adaptive space, both scratch textures.
+// adaptive space, both scratch textures, as the compositor counts what it
+// allocates; `resident_MB` is what the process grew by from making the
+// compositor to the end of the frames (llvmpipe keeps textures in process
+// memory, so this includes its own bookkeeping and compiled programs); run it
+// on its own, as memory other benchmarks free can shrink it.
 void BM_Compositor_Memory4K(benchmark::State& state) {
     const auto left = texturedSurface(1900, 1069, 1), right = texturedSurface(1900, 1069, 2);
     const RenderFrame frame{.canvas = {3840, 2160}, .background = {},
                             .tiles = {tile(left, {32, 549, 1872, 1053}), tile(right, {1936, 549, 1872, 1053})},
                             .slate = slate::None{}};
-    GlCompositor compositor(context(), nullptr, std::nullopt);
+    const auto gl = context();  // made before the count starts
+    const double before = residentBytes();
+    GlCompositor compositor(gl, nullptr, std::nullopt);
     compositor.setFilterSpace(FilterSpace::adaptive);
     compositor.setSharpening(0.5f);
     for (int i = 0; i < warmUpFrames; ++i) compositor.renderAndWait(frame);
@@ -134,6 +171,7 @@ void BM_Compositor_Memory4K(benchmark::State& state) {
     state.counters["target_MB"] = double(usage.targetBytes) / 1e6;
     state.counters["scratch_MB"] = double(usage.scratchBytes) / 1e6;
     state.counters["surface_MB"] = double(usage.surfaceBytes) / 1e6;
+    state.counters["resident_MB"] = (residentBytes() - before) / 1e6;
 }
 BENCHMARK(BM_Compositor_Memory4K)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

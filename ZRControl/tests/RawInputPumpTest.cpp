@@ -31,6 +31,9 @@ public:
     }
     void cancel(TimerID timer) override { manual.cancel(timer); }
     double now() const override { return manual.now(); }
+    std::unique_ptr<Watch> watch(int descriptor, std::function<bool()> drain) override {
+        return manual.watch(descriptor, std::move(drain));
+    }
     void advance(double seconds) { manual.advance(seconds); }
     void runPending() { manual.runPending(); }
     std::size_t pendingCount() const { return manual.pendingCount(); }

@@ -1,5 +1,7 @@
 #include "zoriva/foundation/ManualScheduler.hpp"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -18,6 +20,18 @@ std::int64_t nanoseconds(double seconds) {
 }
 
 }  // namespace
+
+class ManualScheduler::ManualWatch final : public Scheduler::Watch {
+public:
+    ManualWatch(ManualScheduler& scheduler, std::uint64_t id) : m_scheduler(scheduler), m_id(id) {}
+    ~ManualWatch() override { m_scheduler.unwatch(m_id); }
+    ManualWatch(const ManualWatch&) = delete;
+    ManualWatch& operator=(const ManualWatch&) = delete;
+
+private:
+    ManualScheduler& m_scheduler;
+    std::uint64_t m_id;
+};
 
 ManualScheduler::ManualScheduler(double start) : m_now(nanoseconds(start)) {}
 
@@ -47,7 +61,15 @@ double ManualScheduler::now() const {
     return double(m_now) / nanosecondsPerSecond;
 }
 
+std::unique_ptr<Scheduler::Watch> ManualScheduler::watch(int descriptor, std::function<bool()> drain) {
+    const std::lock_guard lock(m_mutex);
+    const std::uint64_t id = m_nextSequence++;
+    m_watched.push_back({id, descriptor, std::make_shared<std::function<bool()>>(std::move(drain))});
+    return std::make_unique<ManualWatch>(*this, id);
+}
+
 void ManualScheduler::advance(double seconds) {
+    drainReadable();
     Nanoseconds until = 0;
     {
         const std::lock_guard lock(m_mutex);
@@ -62,6 +84,34 @@ void ManualScheduler::advance(double seconds) {
 std::size_t ManualScheduler::pendingCount() const {
     const std::lock_guard lock(m_mutex);
     return m_entries.size();
+}
+
+// Drains run outside the lock, and only while still watched: one drain may
+// drop another's watch.
+void ManualScheduler::drainReadable() {
+    std::vector<Watched> watched;
+    {
+        const std::lock_guard lock(m_mutex);
+        watched = m_watched;
+    }
+    std::vector<pollfd> descriptors;
+    for (const Watched& each : watched) descriptors.push_back({each.descriptor, POLLIN, 0});
+    if (descriptors.empty() || poll(descriptors.data(), descriptors.size(), 0) <= 0) return;
+    for (std::size_t at = 0; at < watched.size(); ++at) {
+        if (descriptors[at].revents == 0) continue;
+        {
+            const std::lock_guard lock(m_mutex);
+            const bool stillWatched = std::any_of(m_watched.begin(), m_watched.end(),
+                                                  [&](const Watched& w) { return w.id == watched[at].id; });
+            if (!stillWatched) continue;
+        }
+        if (!(*watched[at].drain)()) unwatch(watched[at].id);
+    }
+}
+
+void ManualScheduler::unwatch(std::uint64_t id) {
+    const std::lock_guard lock(m_mutex);
+    std::erase_if(m_watched, [&](const Watched& each) { return each.id == id; });
 }
 
 std::uint64_t ManualScheduler::schedule(Nanoseconds due, Nanoseconds interval, Task task) {

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <array>
 #include <limits>
 #include <string>
 #include <thread>
@@ -116,6 +119,79 @@ TEST_F(ManualSchedulerTest, PostsFromOtherThreadsRunOnTheNextTurn) {
     EXPECT_THAT(runs, IsEmpty());
     scheduler.runPending();
     EXPECT_THAT(runs, ElementsAre("from worker@10.00"));
+}
+
+// A pipe whose read end is non-blocking, closed with the test.
+class Pipe {
+public:
+    Pipe() {
+        EXPECT_EQ(pipe(m_ends.data()), 0);
+    }
+    ~Pipe() {
+        for (int end : m_ends)
+            if (end >= 0) close(end);
+    }
+    int readEnd() const { return m_ends[0]; }
+    void write(const char* text) { EXPECT_GT(::write(m_ends[1], text, std::char_traits<char>::length(text)), 0); }
+    void closeWriteEnd() {
+        close(m_ends[1]);
+        m_ends[1] = -1;
+    }
+    // What one read takes; empty at the end.
+    std::string read() {
+        std::array<char, 64> buffer{};
+        const ssize_t count = ::read(m_ends[0], buffer.data(), buffer.size());
+        return count > 0 ? std::string(buffer.data(), std::size_t(count)) : std::string();
+    }
+
+private:
+    std::array<int, 2> m_ends{-1, -1};
+};
+
+TEST_F(ManualSchedulerTest, WatchedDescriptorIsDrainedOnEachTurnItHasInput) {
+    Pipe pipe;
+    std::vector<std::string> reads;
+    auto watch = scheduler.watch(pipe.readEnd(), [&] {
+        reads.push_back(pipe.read());
+        return !reads.back().empty();
+    });
+    scheduler.runPending();
+    EXPECT_THAT(reads, IsEmpty());
+    pipe.write("READY");
+    scheduler.advance(1);
+    scheduler.runPending();
+    EXPECT_THAT(reads, ElementsAre("READY"));
+
+    // The end of input is drained once, then the watch stops of itself.
+    pipe.closeWriteEnd();
+    scheduler.runPending();
+    scheduler.runPending();
+    EXPECT_THAT(reads, ElementsAre("READY", ""));
+}
+
+TEST_F(ManualSchedulerTest, DroppedWatchIsNotDrained) {
+    Pipe first;
+    Pipe second;
+    int drains = 0;
+    std::unique_ptr<Scheduler::Watch> secondWatch;
+    // The first drain drops the second watch, whose descriptor is also readable on that turn.
+    auto firstWatch = scheduler.watch(first.readEnd(), [&] {
+        first.read();
+        secondWatch.reset();
+        return true;
+    });
+    secondWatch = scheduler.watch(second.readEnd(), [&] {
+        ++drains;
+        return true;
+    });
+    first.write("x");
+    second.write("y");
+    scheduler.runPending();
+    EXPECT_EQ(drains, 0);
+    firstWatch.reset();
+    first.write("x");
+    scheduler.runPending();
+    EXPECT_EQ(first.read(), "x");
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include "zoriva/render/FreeTypeRasterizer.hpp"
 #include "zoriva/render/GlSurfaceTextures.hpp"
 #include "zoriva/render/GlTextTexture.hpp"
+#include "zoriva/render/ProgramVariant.hpp"
 #include "zoriva/render/ScalingPlan.hpp"
 #include "zoriva/render/ScratchTarget.hpp"
 #include "zoriva/render/SurfaceTextureCache.hpp"
 #include "zoriva/render/TargetPool.hpp"
 #include "zoriva/render/TextCache.hpp"
+#include "zoriva/render/TileParts.hpp"
 #include "zoriva/render/TileUniforms.hpp"
 
 namespace zoriva {
@@ -261,12 +263,12 @@ std::shared_ptr<Surface> GlCompositor::addSurfaceTile(const RenderTile& tile,
         }
         if (m_settings.sharpening > 0) {
             if (const auto scaled = plan.addScaled(uniforms, *views, tile.dstRect, m_settings.sharpening)) {
-                chrome.draws.push_back({draw::ScaledTile{}, *scaled});
+                for (const QuadUniforms& part : tileParts(*scaled)) chrome.draws.push_back({draw::ScaledTile{}, part});
                 return surface;
             }
         }
     }
-    chrome.draws.push_back({draw::Tile{*views}, uniforms});
+    for (const QuadUniforms& part : tileParts(uniforms)) chrome.draws.push_back({draw::Tile{*views}, part});
     return surface;
 }
 
@@ -306,10 +308,7 @@ void drawQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
 
 bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const RenderFrame& picture) {
     GlObjects& gl = *m_gl;
-    const auto tileProgram = [&](const QuadUniforms& uniforms) {
-        const bool unity = (uniforms.taps[2] & draw::flagUnity) != 0;
-        return (*m_programs)[unity ? GlPrograms::unityTile : GlPrograms::tile];
-    };
+    GlPrograms& programs = *m_programs;
     const ScalingPlan& plan = frame.plan;
     std::optional<ScratchTarget::Texture> surround, scaled;
     if (!plan.surroundJobs.empty()) {
@@ -352,8 +351,13 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
         glBindFramebuffer(GL_FRAMEBUFFER, surround->framebuffer);
         glViewport(0, 0, GLsizei(surround->width), GLsizei(surround->height));
         glDisable(GL_BLEND);
-        glUseProgram((*m_programs)[GlPrograms::surround]);
         for (std::size_t i = 0; i < plan.surroundJobs.size(); ++i) {
+            const GLuint program = programs(GlPrograms::surround, surroundVariant(plan.surroundJobs[i].uniforms));
+            if (!program) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                return false;
+            }
+            glUseProgram(program);
             bindTexture(encodedUnit, plan.surroundJobs[i].views.encoded);
             bindUniforms(gl.uniformBuffer, surroundAt[i]);
             drawQuad();
@@ -365,8 +369,13 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
         glBindFramebuffer(GL_FRAMEBUFFER, scaled->framebuffer);
         glViewport(0, 0, GLsizei(scaled->width), GLsizei(scaled->height));
         glDisable(GL_BLEND);
-        glUseProgram((*m_programs)[GlPrograms::prescale]);
         for (std::size_t i = 0; i < plan.scaleJobs.size(); ++i) {
+            const GLuint program = programs(GlPrograms::prescale, prescaleVariant(plan.scaleJobs[i].uniforms));
+            if (!program) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                return false;
+            }
+            glUseProgram(program);
             bindTexture(encodedUnit, plan.scaleJobs[i].views.encoded);
             bindTexture(linearUnit, plan.scaleJobs[i].views.linear);
             bindUniforms(gl.uniformBuffer, scaleAt[i]);
@@ -380,27 +389,36 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
     glClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
+    bool blending = true;
     GLuint current = 0;
     for (std::size_t i = 0; i < frame.draws.size(); ++i) {
+        if (const bool blend = !isOpaqueInterior(frame.draws[i].uniforms); blend != blending) {
+            blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            blending = blend;
+        }
         const GLuint program = std::visit(
             Overloaded{[&](const draw::Tile& tile) {
                            bindTexture(encodedUnit, tile.views.encoded);
                            bindTexture(linearUnit, tile.views.linear);
-                           return tileProgram(frame.draws[i].uniforms);
+                           return programs(GlPrograms::tile, tileVariant(frame.draws[i].uniforms));
                        },
                        [&](const draw::ScaledTile&) {
                            bindTexture(encodedUnit, scaled ? scaled->texture : 0);
                            bindTexture(linearUnit, scaled ? scaled->texture : 0);
-                           return tileProgram(frame.draws[i].uniforms);
+                           return programs(GlPrograms::tile, tileVariant(frame.draws[i].uniforms));
                        },
                        [&](const draw::Text& text) {
                            const auto* mask = dynamic_cast<const GlTextTexture*>(text.texture.get());
                            bindTexture(encodedUnit, mask ? mask->texture() : 0);
-                           return (*m_programs)[GlPrograms::text];
+                           return programs[GlPrograms::text];
                        },
-                       [&](const draw::Shape&) { return (*m_programs)[GlPrograms::shape]; },
-                       [&](const draw::Shadow&) { return (*m_programs)[GlPrograms::shadow]; }},
+                       [&](const draw::Shape&) { return programs[GlPrograms::shape]; },
+                       [&](const draw::Shadow&) { return programs[GlPrograms::shadow]; }},
             frame.draws[i].kind);
+        if (!program) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return false;
+        }
         if (program != current) glUseProgram(program);
         current = program;
         bindUniforms(gl.uniformBuffer, stageAt[i]);

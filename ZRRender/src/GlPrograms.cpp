@@ -17,7 +17,7 @@ namespace zoriva {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> labels{"tile", "shape", "shadow", "text", "scale", "surround", "unity tile"};
+constexpr std::array<std::string_view, 6> labels{"tile", "shape", "shadow", "text", "scale", "surround"};
 
 std::string infoLog(GLuint object, bool program) {
     GLint length = 0;
@@ -30,8 +30,8 @@ std::string infoLog(GLuint object, bool program) {
     return text;
 }
 
-GLuint compile(GLenum stage, std::string_view entry, bool unityOnly = false) {
-    const std::string source = ShaderSource::stageSource(entry, unityOnly);
+GLuint compile(GLenum stage, std::string_view entry, const ProgramVariant& variant = {}) {
+    const std::string source = ShaderSource::stageSource(entry, variant);
     const char* text = source.c_str();
     const GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &text, nullptr);
@@ -80,12 +80,26 @@ std::string fileKey(const GlContext& context) {
                                   ShaderSource::text());
 }
 
+bool isVariant(GlPrograms::Program program) {
+    return program == GlPrograms::tile || program == GlPrograms::prescale || program == GlPrograms::surround;
+}
+
+std::string fileName(GlPrograms::Program program, const ProgramVariant& variant) {
+    const std::string entry(ShaderSource::fragmentEntries[program]);
+    return isVariant(program) ? entry + "_" + variant.name() + ".bin" : entry + ".bin";
+}
+
 }  // namespace
 
 GlPrograms::GlPrograms(const GlContext& context, std::optional<std::filesystem::path> cacheDirectory)
-    : m_cacheDirectory(context.capabilities().programBinary ? std::move(cacheDirectory) : std::nullopt) {
+    : m_cacheDirectory(context.capabilities().programBinary ? std::move(cacheDirectory) : std::nullopt),
+      m_cacheKey(fileKey(context)) {
     try {
-        for (std::size_t i = 0; i < m_programs.size(); ++i) m_programs[i] = build(i, context);
+        for (const Program program : {shape, shadow, text}) m_programs[program] = build(program, {});
+        for (const bool interior : {false, true}) {
+            const ProgramVariant unity{.unity = true, .interior = interior};
+            m_variants[fileName(tile, unity)] = build(tile, unity);
+        }
     } catch (...) {
         release();
         throw;
@@ -99,17 +113,32 @@ void GlPrograms::release() {
         if (program) glDeleteProgram(program);
         program = 0;
     }
+    for (auto& [name, program] : m_variants) {
+        if (program) glDeleteProgram(program);
+    }
+    m_variants.clear();
 }
 
-std::uint32_t GlPrograms::build(std::size_t index, const GlContext& context) {
-    const bool unityOnly = index == unityTile;
-    const std::string_view entry = ShaderSource::fragmentEntries[unityOnly ? std::size_t(tile) : index];
-    const std::string fileName = std::string(entry) + (unityOnly ? "_unity" : "") + ".bin";
-    const auto path = m_cacheDirectory ? std::optional(*m_cacheDirectory / fileName) : std::nullopt;
-    const std::string key = fileKey(context);
+std::uint32_t GlPrograms::operator()(Program program, const ProgramVariant& variant) {
+    if (!isVariant(program)) return 0;
+    const std::string name = fileName(program, variant);
+    if (const auto found = m_variants.find(name); found != m_variants.end()) return found->second;
+    GLuint built = 0;
+    try {
+        built = build(program, variant);
+    } catch (const Compositor::CreationError& error) {
+        ZRLog::logger("render")->error("{} ({})", error.what(), variant.name());
+    }
+    m_variants[name] = built;
+    return built;
+}
+
+std::uint32_t GlPrograms::build(Program index, const ProgramVariant& variant) {
+    const std::string_view entry = ShaderSource::fragmentEntries[index];
+    const auto path = m_cacheDirectory ? std::optional(*m_cacheDirectory / fileName(index, variant)) : std::nullopt;
     if (path) {
         if (const auto bytes = readFile(*path)) {
-            if (const auto file = ProgramBinaryFile::decode(*bytes, key)) {
+            if (const auto file = ProgramBinaryFile::decode(*bytes, m_cacheKey)) {
                 const GLuint program = glCreateProgram();
                 glProgramBinary(program, file->format, file->binary.data(), GLsizei(file->binary.size()));
                 if (linked(program)) {
@@ -124,7 +153,7 @@ std::uint32_t GlPrograms::build(std::size_t index, const GlContext& context) {
     const GLuint vertex = compile(GL_VERTEX_SHADER, ShaderSource::vertexEntry);
     GLuint fragment = 0;
     try {
-        fragment = compile(GL_FRAGMENT_SHADER, entry, unityOnly);
+        fragment = compile(GL_FRAGMENT_SHADER, entry, variant);
     } catch (...) {
         glDeleteShader(vertex);
         throw;
@@ -150,7 +179,7 @@ std::uint32_t GlPrograms::build(std::size_t index, const GlContext& context) {
         GLenum format = 0;
         glGetProgramBinary(program, length, nullptr, &format, file.binary.data());
         file.format = format;
-        if (length > 0) writeFile(*path, file.encode(key));
+        if (length > 0) writeFile(*path, file.encode(m_cacheKey));
     }
     return program;
 }

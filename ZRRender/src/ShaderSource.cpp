@@ -27,7 +27,6 @@ layout(std140, binding = 0) uniform QuadUniforms {
     ivec4 taps;
 } u;
 
-#define ZR_MAX_PAIRS 16
 #define ZR_FLAG_UNITY 1
 #define ZR_FLAG_ALIGNED_X 2
 #define ZR_FLAG_ALIGNED_Y 4
@@ -93,8 +92,7 @@ vec4 tileFinish(vec4 content, float d) {
 
 // One axis of the area filter for a destination pixel centred on texel
 // coordinate c: each bilinear fetch averages two adjacent texels in
-// proportion to how much of each the footprint covers. Computed per tap, not
-// kept in arrays: llvmpipe spills indexed arrays to memory.
+// proportion to how much of each the footprint covers.
 struct Axis {
     float lo;
     float hi;
@@ -116,7 +114,7 @@ Axis axisOf(float c, float footprint, bool aligned, float firstTexel, float endT
     return axis;
 }
 
-// Pair j: x is where to fetch, y its weight.
+// Pair j: x is where to fetch, y its weight; pairs past the footprint weigh nothing.
 vec2 axisTap(Axis axis, int j) {
     float a0 = axis.first + 2.0 * float(j);
     float a = clamp(min(a0 + 1.0, axis.hi) - max(a0, axis.lo), 0.0, 1.0);
@@ -132,35 +130,44 @@ float surroundDarkness(vec2 p) {
     return 1.0 - smoothstep(0.35, 0.65, value);
 }
 
+// The tap counts and the space are compiled in: the loops unroll, the column
+// taps are computed once per pixel, and only the views the space reads are read.
 vec3 resample(vec2 p, vec2 c) {
-    int space = int(u.srcC.y + 0.5);
-    float darkness = 0.0;
-    if (space == ZR_SPACE_ADAPTIVE) {
-        darkness = surroundDarkness(p);
-        if (darkness <= 0.0) space = ZR_SPACE_GAMMA;
-        else if (darkness >= 1.0) space = ZR_SPACE_LINEAR;
-    }
     int flags = u.taps.z;
     Axis ax = axisOf(c.x, u.srcB.z, (flags & ZR_FLAG_ALIGNED_X) != 0, u.srcD.x, u.srcD.z);
     Axis ay = axisOf(c.y, u.srcB.w, (flags & ZR_FLAG_ALIGNED_Y) != 0, u.srcD.y, u.srcD.w);
-    int pairsX = min(u.taps.x, ZR_MAX_PAIRS);
-    int pairsY = min(u.taps.y, ZR_MAX_PAIRS);
     vec2 texelSize = 1.0 / u.srcB.xy;
+    vec2 columns[ZR_PAIRS_X];
+    for (int i = 0; i < ZR_PAIRS_X; ++i) {
+        columns[i] = axisTap(ax, i);
+        columns[i].x *= texelSize.x;
+    }
     vec3 encoded = vec3(0.0);
     vec3 linear = vec3(0.0);
-    for (int j = 0; j < pairsY; ++j) {
+    for (int j = 0; j < ZR_PAIRS_Y; ++j) {
         vec2 ty = axisTap(ay, j);
-        for (int i = 0; i < pairsX; ++i) {
-            vec2 tx = axisTap(ax, i);
-            float w = tx.y * ty.y;
-            vec2 at = vec2(tx.x, ty.x) * texelSize;
-            if (space != ZR_SPACE_LINEAR) encoded += w * textureLod(encodedTexture, at, 0.0).rgb;
-            if (space != ZR_SPACE_GAMMA) linear += w * textureLod(linearTexture, at, 0.0).rgb;
+        float y = ty.x * texelSize.y;
+        for (int i = 0; i < ZR_PAIRS_X; ++i) {
+            float w = columns[i].y * ty.y;
+            vec2 at = vec2(columns[i].x, y);
+#if ZR_SPACE != ZR_SPACE_LINEAR
+            encoded += w * textureLod(encodedTexture, at, 0.0).rgb;
+#endif
+#if ZR_SPACE != ZR_SPACE_GAMMA
+            linear += w * textureLod(linearTexture, at, 0.0).rgb;
+#endif
         }
     }
-    if (space == ZR_SPACE_GAMMA) return encoded;
-    if (space == ZR_SPACE_LINEAR) return srgbEncode(linear);
+#if ZR_SPACE == ZR_SPACE_GAMMA
+    return encoded;
+#elif ZR_SPACE == ZR_SPACE_LINEAR
+    return srgbEncode(linear);
+#else
+    float darkness = surroundDarkness(p);
+    if (darkness <= 0.0) return encoded;
+    if (darkness >= 1.0) return srgbEncode(linear);
     return mix(encoded, srgbEncode(linear), darkness);
+#endif
 }
 
 ivec2 readableTexel(vec2 t) {
@@ -169,35 +176,44 @@ ivec2 readableTexel(vec2 t) {
     return ivec2(clamp(floor(t), first, last));
 }
 
+// An interior quad of a unity tile lies where every read, neighbours
+// included, is a readable texel, so it skips the clamp.
+ivec2 unityRead(vec2 t) {
+#ifdef ZR_INTERIOR
+    return ivec2(t);
+#else
+    return readableTexel(t);
+#endif
+}
+
+vec3 unityTexel(vec2 c) {
+    vec3 rgb = texelFetch(encodedTexture, unityRead(c), 0).rgb;
+#ifdef ZR_SHARPEN
+    vec3 n = texelFetch(encodedTexture, unityRead(c + vec2(0.0, -1.0)), 0).rgb;
+    vec3 s = texelFetch(encodedTexture, unityRead(c + vec2(0.0, 1.0)), 0).rgb;
+    vec3 w = texelFetch(encodedTexture, unityRead(c + vec2(-1.0, 0.0)), 0).rgb;
+    vec3 e = texelFetch(encodedTexture, unityRead(c + vec2(1.0, 0.0)), 0).rgb;
+    float lobe = -0.125 * u.srcC.x;
+    rgb = clamp((rgb + (n + s + w + e) * lobe) / (1.0 + 4.0 * lobe), 0.0, 1.0);
+#endif
+    return rgb;
+}
+
 void zr_tile_fragment() {
     vec2 p = gl_FragCoord.xy;
+    vec2 c = u.srcA.xy + (p - u.shape.xy) * u.srcA.zw;
+#ifdef ZR_UNITY
+    vec3 rgb = unityTexel(c);
+#else
+    vec3 rgb = resample(p, c);
+#endif
+#ifdef ZR_INTERIOR
+    fragColor = vec4(rgb, 1.0) * u.misc.y;
+#else
     float d = shapeDistance(p);
     float cov = coverage(d, 0.0);
-    vec4 content = vec4(0.0);
-    if (cov > 0.0) {
-        vec2 c = u.srcA.xy + (p - u.shape.xy) * u.srcA.zw;
-        vec3 rgb;
-        if ((u.taps.z & ZR_FLAG_UNITY) != 0) {
-            rgb = texelFetch(encodedTexture, readableTexel(c), 0).rgb;
-            float k = u.srcC.x;
-            if (k > 0.0) {
-                vec3 n = texelFetch(encodedTexture, readableTexel(c + vec2(0.0, -1.0)), 0).rgb;
-                vec3 s = texelFetch(encodedTexture, readableTexel(c + vec2(0.0, 1.0)), 0).rgb;
-                vec3 w = texelFetch(encodedTexture, readableTexel(c + vec2(-1.0, 0.0)), 0).rgb;
-                vec3 e = texelFetch(encodedTexture, readableTexel(c + vec2(1.0, 0.0)), 0).rgb;
-                float lobe = -0.125 * k;
-                rgb = clamp((rgb + (n + s + w + e) * lobe) / (1.0 + 4.0 * lobe), 0.0, 1.0);
-            }
-        } else {
-#ifdef ZR_UNITY_ONLY
-            rgb = vec3(0.0);
-#else
-            rgb = resample(p, c);
+    fragColor = tileFinish(vec4(rgb * cov, cov), d);
 #endif
-        }
-        content = vec4(rgb * cov, cov);
-    }
-    fragColor = tileFinish(content, d);
 }
 
 void zr_prescale_fragment() {
@@ -210,7 +226,7 @@ void zr_surround_fragment() {
     vec2 p = gl_FragCoord.xy * u.srcC.z + u.offset.xy;
     vec2 c = u.srcA.xy + (p - u.offset.zw) * u.srcA.zw;
     vec2 pitch = max(u.srcC.w * u.srcA.zw, vec2(2.0));
-    int n = u.taps.w;
+    const int n = ZR_SURROUND_TAPS;
     vec2 minPosition = u.srcD.xy + 0.5;
     vec2 maxPosition = max(u.srcD.zw - 0.5, minPosition);
     vec3 sum = vec3(0.0);
@@ -221,7 +237,7 @@ void zr_surround_fragment() {
             sum += textureLod(encodedTexture, at / u.srcB.xy, 0.0).rgb;
         }
     }
-    fragColor = vec4(luma(sum / float(max(n * n, 1))), 0.0, 0.0, 1.0);
+    fragColor = vec4(luma(sum / float(n * n)), 0.0, 0.0, 1.0);
 }
 
 void zr_shape_fragment() {
@@ -324,10 +340,10 @@ void zr_text_fragment() {
 
 std::string_view ShaderSource::text() { return source; }
 
-std::string ShaderSource::stageSource(std::string_view entry, bool unityOnly) {
+std::string ShaderSource::stageSource(std::string_view entry, const ProgramVariant& variant) {
     std::string text = "#version 430 core\n";
     if (entry == vertexEntry) text += "#define ZR_VERTEX 1\n";
-    if (unityOnly) text += "#define ZR_UNITY_ONLY 1\n";
+    text += variant.defines();
     text += source;
     text += "\nvoid main() { ";
     text += entry;

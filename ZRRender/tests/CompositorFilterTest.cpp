@@ -1,6 +1,8 @@
 // The compositor's resampling against the exact area filter worked out on the CPU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "AreaFilter.hpp"
@@ -51,6 +53,30 @@ TEST_F(CompositorFilter, UnityTileIsBitIdenticalToItsSource) {
     EXPECT_TRUE(matches(crop(picture, 0, 0, 10, 80), Image::filled(10, 80, {0, 0, 0, 255}), 0, testName() + ".left"));
 }
 
+// Sharpening a unity tile pushes each texel away from the mean of its four
+// neighbours, which clamp to the surface at its edges:
+// saturate((c + (n + s + w + e) * lobe) / (1 + 4 * lobe)), lobe = -k / 8.
+TEST_F(CompositorFilter, SharpenedUnityTileFollowsTheKernelUpToItsEdges) {
+    const Image source = noise(40, 30, 4);
+    const double k = 1.5, lobe = -0.125 * k;
+    Image expected = Image::filled(40, 30, {0, 0, 0, 255});
+    const auto at = [&](std::int64_t x, std::int64_t y, int channel) {
+        return source.at(std::clamp<std::int64_t>(x, 0, 39), std::clamp<std::int64_t>(y, 0, 29))[channel] / 255.0;
+    };
+    for (std::int64_t y = 0; y < 30; ++y) {
+        for (std::int64_t x = 0; x < 40; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const double around = at(x, y - 1, c) + at(x, y + 1, c) + at(x - 1, y, c) + at(x + 1, y, c);
+                const double value = std::clamp((at(x, y, c) + around * lobe) / (1 + 4 * lobe), 0.0, 1.0);
+                expected.at(x, y)[c] = std::uint8_t(std::lround(value * 255));
+            }
+        }
+    }
+    compositor->setSharpening(float(k));
+    const Image picture = draw(source, {6, 5, 40, 30}, {52, 40});
+    EXPECT_TRUE(matches(crop(picture, 6, 5, 40, 30), expected, 1, testName()));
+}
+
 // A crop drawn one pixel narrower or wider is still a straight copy, shifted
 // by a whole texel: every column equals some source column, unblurred.
 TEST_F(CompositorFilter, OffByOneWidthIsAWholeTexelCopy) {
@@ -86,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Ratios, CompositorReduction,
                                            Reduction{"ThreeToOne", 96, 72, 32, 24},
                                            Reduction{"TwoAndAHalf", 200, 100, 80, 40},
                                            Reduction{"Uneven", 211, 127, 73, 41},
+                                           Reduction{"FivePairsDrawnWithSix", 300, 90, 41, 12},
                                            Reduction{"TwentyToOne", 400, 60, 20, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -46,13 +46,36 @@ TEST(GlContext, AnUnreachableXDisplayIsACreationError) {
 TEST(GlPrograms, AllCompileAndLinkFromTheSource) {
     const auto context = testContext();
     ASSERT_TRUE(context->makeCurrent());
-    const GlPrograms programs(*context, std::nullopt);
-    for (const auto program : {GlPrograms::tile, GlPrograms::shape, GlPrograms::shadow, GlPrograms::text,
-                               GlPrograms::prescale, GlPrograms::surround, GlPrograms::unityTile}) {
+    GlPrograms programs(*context, std::nullopt);
+    for (const auto program : {GlPrograms::shape, GlPrograms::shadow, GlPrograms::text}) {
         EXPECT_NE(programs[program], 0u) << int(program);
     }
-    EXPECT_EQ(programs.origins().compiled, 7);
+    EXPECT_EQ(programs.origins().compiled, 5);  // and the unity tile, with and without its edge
+    const ProgramVariant reduction{.space = FilterSpace::adaptive, .pairsX = 3, .pairsY = 16};
+    const ProgramVariant sharpened{.unity = true, .sharpened = true};
+    const std::uint32_t tile = programs(GlPrograms::tile, reduction);
+    EXPECT_NE(tile, 0u);
+    EXPECT_NE(programs(GlPrograms::tile, sharpened), 0u);
+    EXPECT_NE(programs(GlPrograms::prescale, {.space = FilterSpace::linear, .pairsX = 2, .pairsY = 2}), 0u);
+    EXPECT_NE(programs(GlPrograms::surround, {.surroundTaps = 4}), 0u);
+    EXPECT_EQ(programs.origins().compiled, 9);
+    EXPECT_EQ(programs(GlPrograms::tile, reduction), tile);  // kept, not built again
+    EXPECT_EQ(programs.origins().compiled, 9);
+    EXPECT_EQ(programs(GlPrograms::shape, reduction), 0u);  // the shape program has no variants
     EXPECT_EQ(programs.origins().loadedFromCache, 0);
+}
+
+// A variant that does not compile fails that frame's draw, not the process,
+// and is not compiled again every frame.
+TEST(GlPrograms, AVariantThatDoesNotBuildIsZeroOnce) {
+    const auto context = testContext();
+    ASSERT_TRUE(context->makeCurrent());
+    GlPrograms programs(*context, std::nullopt);
+    const auto before = programs.origins().compiled;
+    const ProgramVariant broken{.pairsX = 0};  // an array of no elements
+    EXPECT_EQ(programs(GlPrograms::tile, broken), 0u);
+    EXPECT_EQ(programs(GlPrograms::tile, broken), 0u);
+    EXPECT_EQ(programs.origins().compiled, before);
 }
 
 }  // namespace

@@ -88,6 +88,34 @@ std::string repairedUTF8(std::string_view text) {
     return repaired;
 }
 
+std::chrono::steady_clock::duration toDuration(double timeout) {
+    const double seconds = std::isnan(timeout) ? 0 : std::clamp(timeout, 0.0, longestTimeout);
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// The host's configuration, naming this process as the parent it serves.
+std::optional<std::string> servedEnvironmentValue(VirtualDisplayHostProtocol::Configuration configuration) {
+    configuration.parent = getpid();
+    return VirtualDisplayHostProtocol::environmentValue(configuration);
+}
+
+Failure unencodable() { return Failure(Kind::notConfigured, "the display configuration could not be encoded"); }
+
+// The host's first answer: its display, its refusal or a surprise.
+VirtualDisplayHostConnection::LaunchOutcome answer(const std::shared_ptr<VirtualDisplayHostConnection>& connection,
+                                                   const VirtualDisplayHostProtocol::Line& line) {
+    if (line.keyword == "FAILED") {
+        const auto message = line.fields.find("message");
+        std::string text = message == line.fields.end() ? "unknown" : message->second;
+        std::replace(text.begin(), text.end(), '_', ' ');
+        return Failure(Kind::refused, text);
+    }
+    if (const auto ready = VirtualDisplayHostProtocol::ready(line)) {
+        return VirtualDisplayHostConnection::Launched{connection, *ready};
+    }
+    return Failure(Kind::refused, "unexpected reply " + line.keyword);
+}
+
 // Holds SIGPIPE back on this thread while writing, so a closed pipe shows as
 // EPIPE instead of ending the application, and swallows the signal raised.
 class PipeSignalGuard {
@@ -142,8 +170,11 @@ std::shared_ptr<VirtualDisplayHostConnection> VirtualDisplayHostConnection::make
     return std::shared_ptr<VirtualDisplayHostConnection>(new VirtualDisplayHostConnection(mainLoop));
 }
 
+// A host ended with `terminateLater` whose kill never ran (the main loop
+// went first) is killed here, so the watcher always returns.
 VirtualDisplayHostConnection::~VirtualDisplayHostConnection() {
     terminate();
+    killUnlessEndedWithin(cleanExitPatience);
     if (m_watcher.joinable()) m_watcher.join();
     if (m_fromHost >= 0) close(m_fromHost);
 }
@@ -152,31 +183,114 @@ std::pair<std::shared_ptr<VirtualDisplayHostConnection>, VirtualDisplayHostProto
 VirtualDisplayHostConnection::launch(const VirtualDisplayHostCommand& command,
                                      const VirtualDisplayHostProtocol::Configuration& configuration,
                                      double timeout, Scheduler& mainLoop) {
-    auto served = configuration;
-    served.parent = getpid();
-    const auto environmentValue = VirtualDisplayHostProtocol::environmentValue(served);
-    if (!environmentValue) {
-        throw Failure(Kind::notConfigured, "the display configuration could not be encoded");
-    }
+    const auto environmentValue = servedEnvironmentValue(configuration);
+    if (!environmentValue) throw unencodable();
     auto connection = make(mainLoop);
     connection->run(command, *environmentValue);
-    const double seconds = std::isnan(timeout) ? 0 : std::clamp(timeout, 0.0, longestTimeout);
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    LaunchOutcome outcome = Failure(Kind::timedOut, "");
     try {
-        const auto line = connection->nextLine(deadline);
-        if (line.keyword == "FAILED") {
-            const auto message = line.fields.find("message");
-            std::string text = message == line.fields.end() ? "unknown" : message->second;
-            std::replace(text.begin(), text.end(), '_', ' ');
-            throw Failure(Kind::refused, text);
-        }
-        if (const auto ready = VirtualDisplayHostProtocol::ready(line)) return {connection, *ready};
-        throw Failure(Kind::refused, "unexpected reply " + line.keyword);
-    } catch (const Failure&) {
-        connection->terminate();
-        throw;
+        outcome = answer(connection, connection->nextLine(Clock::now() + toDuration(timeout)));
+    } catch (const Failure& failure) {
+        outcome = failure;
     }
+    if (auto* launched = std::get_if<Launched>(&outcome)) return {launched->connection, launched->ready};
+    connection->terminate();
+    throw std::get<Failure>(outcome);
+}
+
+// What a pending launch and its callbacks share. The callbacks hold it
+// weakly, so they end with the pending launch.
+struct VirtualDisplayHostConnection::LaunchState : std::enable_shared_from_this<LaunchState> {
+    LaunchState(Scheduler& loop, std::function<void(LaunchOutcome)> callback)
+        : mainLoop(loop), done(std::move(callback)) {}
+
+    // Reads the host's output; false once the launch is settled, which ends the watch.
+    bool drain() {
+        const bool isOpen = connection->readAvailable();
+        if (const auto line = connection->takeLine()) {
+            settle(answer(connection, *line));
+        } else if (!isOpen) {
+            settle(Failure(Kind::exited, ""));
+        }
+        return !isSettled;
+    }
+
+    void timeOut() {
+        deadline.reset();
+        watch.reset();
+        settle(Failure(Kind::timedOut, ""));
+    }
+
+    // `done` runs from a posted task rather than from inside the watch or the
+    // timer, so it may drop the pending launch.
+    void settle(LaunchOutcome outcome) {
+        if (isSettled) return;
+        isSettled = true;
+        if (deadline) mainLoop.cancel(*deadline);
+        deadline.reset();
+        if (std::holds_alternative<Failure>(outcome) && connection) connection->terminateLater();
+        mainLoop.post([weak = weak_from_this(), outcome = std::move(outcome)]() mutable {
+            const auto state = weak.lock();
+            if (!state || !state->done) return;
+            std::exchange(state->done, nullptr)(std::move(outcome));
+        });
+    }
+
+    void cancel() {
+        done = nullptr;
+        if (deadline) mainLoop.cancel(*deadline);
+        deadline.reset();
+        watch.reset();
+        if (!isSettled && connection) connection->terminateLater();
+        isSettled = true;
+    }
+
+    Scheduler& mainLoop;
+    std::function<void(LaunchOutcome)> done;
+    std::shared_ptr<VirtualDisplayHostConnection> connection;
+    std::unique_ptr<Scheduler::Watch> watch;
+    std::optional<Scheduler::TimerID> deadline;
+    bool isSettled = false;
+};
+
+std::unique_ptr<VirtualDisplayHostConnection::PendingLaunch> VirtualDisplayHostConnection::startLaunch(
+    const VirtualDisplayHostCommand& command, const VirtualDisplayHostProtocol::Configuration& configuration,
+    double timeout, Scheduler& mainLoop, std::function<void(LaunchOutcome)> done) {
+    auto state = std::make_shared<LaunchState>(mainLoop, std::move(done));
+    auto pending = std::make_unique<PendingLaunch>(state);
+    const auto environmentValue = servedEnvironmentValue(configuration);
+    if (!environmentValue) {
+        state->settle(unencodable());
+        return pending;
+    }
+    try {
+        auto connection = make(mainLoop);
+        connection->run(command, *environmentValue);
+        state->connection = std::move(connection);
+    } catch (const Failure& failure) {
+        state->settle(failure);
+        return pending;
+    }
+    const std::weak_ptr<LaunchState> weak = state;
+    state->watch = mainLoop.watch(state->connection->m_fromHost, [weak] {
+        const auto alive = weak.lock();
+        return alive && alive->drain();
+    });
+    const double seconds = std::chrono::duration<double>(toDuration(timeout)).count();
+    state->deadline = mainLoop.after(seconds, [weak] {
+        if (const auto alive = weak.lock()) alive->timeOut();
+    });
+    return pending;
+}
+
+VirtualDisplayHostConnection::PendingLaunch::PendingLaunch(std::shared_ptr<LaunchState> state)
+    : m_state(std::move(state)) {}
+
+VirtualDisplayHostConnection::PendingLaunch::~PendingLaunch() { m_state->cancel(); }
+
+const std::shared_ptr<VirtualDisplayHostConnection>& VirtualDisplayHostConnection::PendingLaunch::connection()
+    const {
+    return m_state->connection;
 }
 
 void VirtualDisplayHostConnection::run(const VirtualDisplayHostCommand& command,
@@ -230,29 +344,36 @@ void VirtualDisplayHostConnection::run(const VirtualDisplayHostCommand& command,
 
 VirtualDisplayHostProtocol::Line VirtualDisplayHostConnection::nextLine(Clock::time_point deadline) {
     for (;;) {
-        if (const std::size_t newline = m_pending.find('\n'); newline != std::string::npos) {
-            const std::string text = repairedUTF8(std::string_view(m_pending).substr(0, newline));
-            m_pending.erase(0, newline + 1);
-            if (auto line = VirtualDisplayHostProtocol::parse(text)) return *line;
-            continue;
-        }
+        if (auto line = takeLine()) return *line;
         const auto now = Clock::now();
         if (now >= deadline) throw Failure(Kind::timedOut, "");
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::min<Clock::duration>(deadline - now, longestWait));
         pollfd input{m_fromHost, POLLIN, 0};
         if (poll(&input, 1, int(left.count()) + 1) > 0) {
-            std::array<char, readSize> buffer;
-            const ssize_t count = read(m_fromHost, buffer.data(), buffer.size());
-            if (count > 0) {
-                m_pending.append(buffer.data(), std::size_t(count));
-            } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-                throw Failure(Kind::exited, "");
-            }
+            if (!readAvailable()) throw Failure(Kind::exited, "");
         } else if (!isProcessRunning()) {
             throw Failure(Kind::exited, "");
         }
     }
+}
+
+bool VirtualDisplayHostConnection::readAvailable() {
+    if (m_fromHost < 0) return false;
+    std::array<char, readSize> buffer;
+    const ssize_t count = read(m_fromHost, buffer.data(), buffer.size());
+    if (count > 0) m_pending.append(buffer.data(), std::size_t(count));
+    return count > 0 || (count < 0 && (errno == EINTR || errno == EAGAIN));
+}
+
+std::optional<VirtualDisplayHostProtocol::Line> VirtualDisplayHostConnection::takeLine() {
+    for (std::size_t newline = m_pending.find('\n'); newline != std::string::npos;
+         newline = m_pending.find('\n')) {
+        const std::string text = repairedUTF8(std::string_view(m_pending).substr(0, newline));
+        m_pending.erase(0, newline + 1);
+        if (auto line = VirtualDisplayHostProtocol::parse(text)) return line;
+    }
+    return std::nullopt;
 }
 
 bool VirtualDisplayHostConnection::send(std::string_view text) {
@@ -282,10 +403,29 @@ void VirtualDisplayHostConnection::terminate() {
     m_isTerminated = true;
     onExit = nullptr;
     closeInput();
+    killUnlessEndedWithin(cleanExitPatience);
+}
+
+void VirtualDisplayHostConnection::terminateLater() {
+    if (m_isTerminated) {
+        closeInput();
+        return;
+    }
+    m_isTerminated = true;
+    onExit = nullptr;
+    closeInput();
+    if (!isProcessRunning()) return;
+    const double patience = std::chrono::duration<double>(cleanExitPatience).count();
+    m_mainLoop.after(patience, [connection = shared_from_this()] {
+        connection->killUnlessEndedWithin(std::chrono::milliseconds(0));
+    });
+}
+
+void VirtualDisplayHostConnection::killUnlessEndedWithin(std::chrono::milliseconds patience) {
     std::unique_lock lock(m_process->mutex);
     if (m_process->pid <= 0) return;
-    const bool ended = m_process->ended.wait_for(lock, cleanExitPatience,
-                                                 [&] { return m_process->termination.has_value(); });
+    const bool ended =
+        m_process->ended.wait_for(lock, patience, [&] { return m_process->termination.has_value(); });
     if (!ended) kill(m_process->pid, SIGKILL);
 }
 

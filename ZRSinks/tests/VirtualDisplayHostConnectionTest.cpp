@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <variant>
 
 #include <unistd.h>
 
@@ -225,6 +226,127 @@ TEST_F(ConnectionTest, SendToAHostThatClosedItsInputFailsWithoutASignal) {
     connection->run(shell("exec 0<&-; echo 'ZRHOST CLOSED'; exec sleep 5"), "{}");
     EXPECT_EQ(connection->nextLine(Connection::Clock::now() + 10s).keyword, "CLOSED");
     EXPECT_FALSE(connection->send("ARRANGE 0 0 0\n"));
+}
+
+// The launch the main loop uses: it answers on a later turn of the loop.
+class StartLaunchTest : public ConnectionTest {
+protected:
+    using Outcome = Connection::LaunchOutcome;
+
+    std::unique_ptr<Connection::PendingLaunch> start(const VirtualDisplayHostCommand& command,
+                                                     const VirtualDisplayHostProtocol::Configuration& configuration,
+                                                     double timeout = 8) {
+        auto pending = Connection::startLaunch(command, configuration, timeout, scheduler,
+                                               [this](Outcome answer) { outcome = std::move(answer); });
+        EXPECT_FALSE(outcome) << "answered inside startLaunch";
+        return pending;
+    }
+
+    // Runs the loop in real time, without moving its clock, until the launch has answered.
+    bool answered() {
+        return eventually(scheduler, [&] { return outcome.has_value(); });
+    }
+
+    std::optional<Outcome> outcome;
+};
+
+TEST_F(StartLaunchTest, AnswersOnTheMainLoopAndLeavesTheHostServing) {
+    const auto pending = start(testHost, display);
+    ASSERT_TRUE(answered());
+    auto* launched = std::get_if<Connection::Launched>(&*outcome);
+    ASSERT_TRUE(launched) << std::get<Connection::Failure>(*outcome).what();
+    EXPECT_EQ(launched->ready.displayID, 7u);
+    EXPECT_EQ(launched->ready.pixelSize, (PixelSize{1280, 720}));
+
+    // The connection reads its later answers itself, the launch's watch being over.
+    ASSERT_TRUE(launched->connection->send("ARRANGE 1 2 33\n"));
+    scheduler.runPending();
+    EXPECT_EQ(VirtualDisplayHostProtocol::arranged(launched->connection->nextLine(Connection::Clock::now() + 5s)),
+              (VirtualDisplayHostProtocol::Arranged{-1, {0, 0}, 0}));
+}
+
+TEST_F(StartLaunchTest, DeliversEveryFailureWithItsText) {
+    auto tooSmall = display;
+    tooSmall.canvas = {63, 720};
+    auto unencodable = display;
+    unencodable.refreshRate = NAN;
+    const struct {
+        VirtualDisplayHostCommand command;
+        VirtualDisplayHostProtocol::Configuration configuration;
+        Kind kind;
+        std::string text;
+    } cases[] = {
+        {testHost, tooSmall, Kind::refused, "size must be 64...16384 pixels, refresh 1...240 Hz, vendor non-zero"},
+        {shell("echo noise; echo 'ZRHOST FAILED code=9 message=no_display_here'; exec cat >/dev/null"), display,
+         Kind::refused, "no display here"},
+        {shell("echo 'ZRHOST PROBE available=1'; exec cat >/dev/null"), display, Kind::refused,
+         "unexpected reply PROBE"},
+        {shell("printf 'ZRHOST READ'; exit 0"), display, Kind::exited,
+         "the display host exited before the display was ready"},
+        {{"/nonexistent/zoriva", {}}, display, Kind::launch,
+         "the display host could not be started: No such file or directory"},
+        {testHost, unencodable, Kind::notConfigured, "the display configuration could not be encoded"},
+    };
+    for (const auto& c : cases) {
+        outcome.reset();
+        const auto pending = start(c.command, c.configuration);
+        ASSERT_TRUE(answered()) << c.text;
+        const auto* failure = std::get_if<Connection::Failure>(&*outcome);
+        ASSERT_TRUE(failure) << c.text;
+        EXPECT_EQ(failure->kind(), c.kind);
+        EXPECT_EQ(failure->what(), c.text);
+        if (pending->connection()) {
+            EXPECT_TRUE(pending->connection()->isTerminated());
+        }
+    }
+}
+
+// The host answers only when the test lets it; frames go on meanwhile.
+TEST_F(StartLaunchTest, MainLoopKeepsRunningWhileTheHostHasNotAnswered) {
+    const auto pending = start(shell("read go; " + readyLine + "exec cat >/dev/null"), display);
+    int frames = 0;
+    scheduler.repeat(1.0 / 30, [&] { ++frames; });
+    scheduler.advance(5);
+    EXPECT_EQ(frames, 150);
+    EXPECT_FALSE(outcome);
+
+    ASSERT_TRUE(pending->connection()->send("go\n"));
+    ASSERT_TRUE(answered());
+    EXPECT_TRUE(std::holds_alternative<Connection::Launched>(*outcome));
+}
+
+TEST_F(StartLaunchTest, HostThatNeverAnswersTimesOutOnTheLoopsClockAndIsKilled) {
+    const ScopedVariable hang("ZORIVA_FAKE_DISPLAY", "hang");
+    const auto pending = start(testHost, display, 8);
+    const auto connection = pending->connection();
+    scheduler.advance(7.99);
+    EXPECT_FALSE(outcome);
+    scheduler.advance(0.01);
+    ASSERT_TRUE(outcome);
+    const auto* failure = std::get_if<Connection::Failure>(&*outcome);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), Kind::timedOut);
+    EXPECT_EQ(failure->what(), std::string("the display host did not answer in time"));
+
+    // Its input is closed at once; the kill waits on the loop, not on the caller.
+    EXPECT_TRUE(connection->isTerminated());
+    EXPECT_TRUE(connection->isProcessRunning());
+    scheduler.advance(0.3);
+    EXPECT_TRUE(eventually(scheduler, [&] { return !connection->isProcessRunning(); }));
+    EXPECT_EQ(connection->termination(), (Termination{Reason::signalled, SIGKILL}));
+}
+
+TEST_F(StartLaunchTest, DroppingAPendingLaunchEndsTheHostWithoutAnswering) {
+    const ScopedVariable hang("ZORIVA_FAKE_DISPLAY", "hang");
+    auto pending = start(testHost, display, 8);
+    const auto connection = pending->connection();
+    pending.reset();
+    EXPECT_TRUE(connection->isTerminated());
+    scheduler.advance(0.3);
+    EXPECT_TRUE(eventually(scheduler, [&] { return !connection->isProcessRunning(); }));
+    EXPECT_EQ(connection->termination(), (Termination{Reason::signalled, SIGKILL}));
+    scheduler.advance(10);
+    EXPECT_FALSE(outcome);
 }
 
 TEST(CurrentExecutable, IsThisProgramWithItsArguments) {

@@ -23,6 +23,52 @@ std::string listOrNone(const std::vector<std::string>& items) {
     return items.empty() ? "none" : fmt::format("{}", fmt::join(items, ", "));
 }
 
+std::string platformName(GlContext::Platform platform) {
+    return platform == GlContext::Platform::x11 ? "x11" : "surfaceless";
+}
+
+const char* yesNo(bool value) { return value ? "yes" : "no"; }
+
+std::string describe(const GlDiagnostics& gl) {
+    if (!gl.capabilities) return fmt::format("OpenGL: unavailable: {}\n", gl.error);
+    const GlCapabilities& c = *gl.capabilities;
+    std::string text = fmt::format("OpenGL: {}, {}, on {}\n", c.renderer, c.version,
+                                   gl.platform ? platformName(*gl.platform) : "?");
+    text += fmt::format("  GLSL {}; core profile {}, surfaceless context {}, texture views {}, robustness {}, "
+                        "timer query {}, program binary {}; max texture {}, uniform offset alignment {}\n",
+                        c.shadingLanguageVersion, yesNo(c.coreProfile), yesNo(c.surfacelessContext),
+                        yesNo(c.textureView), yesNo(c.robustness), yesNo(c.timerQuery), yesNo(c.programBinary),
+                        c.maxTextureSize, c.uniformBufferOffsetAlignment);
+    const std::string shortfall = c.shortfall();
+    text += shortfall.empty() ? "  Compositor: can run\n" : fmt::format("  Compositor: cannot run, needs {}\n", shortfall);
+    return text;
+}
+
+nlohmann::json toJson(const GlDiagnostics& gl) {
+    if (!gl.capabilities) {
+        return {{"platform", nullptr}, {"renderer", nullptr}, {"version", nullptr},
+                {"shadingLanguageVersion", nullptr}, {"capabilities", nullptr}, {"shortfall", nullptr},
+                {"error", gl.error}};
+    }
+    const GlCapabilities& c = *gl.capabilities;
+    return {{"platform", gl.platform ? nlohmann::json(platformName(*gl.platform)) : nlohmann::json()},
+            {"renderer", c.renderer},
+            {"version", c.version},
+            {"shadingLanguageVersion", c.shadingLanguageVersion},
+            {"capabilities", {{"majorVersion", c.majorVersion},
+                              {"minorVersion", c.minorVersion},
+                              {"coreProfile", c.coreProfile},
+                              {"surfacelessContext", c.surfacelessContext},
+                              {"textureView", c.textureView},
+                              {"robustness", c.robustness},
+                              {"timerQuery", c.timerQuery},
+                              {"programBinary", c.programBinary},
+                              {"maxTextureSize", c.maxTextureSize},
+                              {"uniformBufferOffsetAlignment", c.uniformBufferOffsetAlignment}}},
+            {"shortfall", c.shortfall()},
+            {"error", ""}};
+}
+
 }  // namespace
 
 std::string diagnosisText(const Diagnosis& diagnosis) {
@@ -38,6 +84,7 @@ std::string diagnosisText(const Diagnosis& diagnosis) {
     text += fmt::format("X extensions found: {}\n", listOrNone(diagnosis.extensions.found()));
     text += fmt::format("X extensions missing: {}\n", listOrNone(diagnosis.extensions.missing()));
     text += describe(diagnosis.capture);
+    text += describe(diagnosis.opengl);
     text += fmt::format("Hotkeys ({}):\n", diagnosis.hotkeys.size());
     for (const HotkeyStatus& hotkey : diagnosis.hotkeys) {
         text += fmt::format("  {:<22} {:<48} {}\n", hotkey.keys, hotkey.title, hotkey.state);
@@ -64,6 +111,7 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
             {"displays", displays},
             {"extensions", {{"found", diagnosis.extensions.found()}, {"missing", diagnosis.extensions.missing()}}},
             {"capture", toJson(diagnosis.capture)},
+            {"opengl", toJson(diagnosis.opengl)},
             {"hotkeys", diagnosis.hotkeys},
             {"log", diagnosis.log}};
 }
@@ -80,6 +128,7 @@ int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
                               .displays = probe.readDisplays({}),
                               .extensions = connection.extensions(),
                               .capture = diagnoseCapture(connection.displayName()),
+                              .opengl = GlDiagnostics::probe(),
                               .hotkeys = probeDefaultHotkeys(connection),
                               .log = describeLogLocation(runningInstanceLogTarget(instancePaths().socket))};
     if (json) {

@@ -1,6 +1,6 @@
 // What `zoriva --diagnose` reports: the displays in desk order, the X
-// extensions found or missing, whether capture can run here and whether each
-// default hotkey works, as text for people and as one JSON object for scripts
+// extensions found or missing, whether capture can run here, the OpenGL
+// context the compositor would draw with and whether each default hotkey works, as text for people and as one JSON object for scripts
 // and bug reports. The JSON keys are an interface: keep them stable.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "zoriva/capture/X11CapturePermission.hpp"
 #include "zoriva/control/HotkeyStatus.hpp"
 #include "zoriva/foundation/DisplayDescriptor.hpp"
+#include "zoriva/render/GlDiagnostics.hpp"
 #include "zoriva/x11/X11Extensions.hpp"
 
 namespace zoriva {
@@ -22,6 +23,7 @@ struct Diagnosis {
     std::vector<DisplayDescriptor> displays{};  // desk order
     x11::X11Extensions extensions{};
     CaptureDiagnosis capture{};
+    GlDiagnostics opengl{};
     std::vector<HotkeyStatus> hotkeys{};        // the default bindings, in order
     std::string log{};                          // where the running Zoriva's log goes
 };

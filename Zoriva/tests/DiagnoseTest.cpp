@@ -63,6 +63,47 @@ TEST(DiagnoseTest, ListsTheMonitorsOfATwoMonitorDeskAsJson) {
     EXPECT_EQ(report["display"], desk.display());
 }
 
+// The compositor's context is made as the application would make it: on the
+// X display, with every capability the compositor needs on these machines.
+TEST(DiagnoseTest, ReportsTheOpenGLContextTheCompositorWouldDrawWith) {
+    HeadlessDesk desk;
+    const Finished json = runZoriva("MESA_SHADER_CACHE_DISABLE=true DISPLAY=" + desk.display(), "--diagnose --json");
+    ASSERT_EQ(json.status, 0);
+    const nlohmann::json opengl = nlohmann::json::parse(json.output)["opengl"];
+    EXPECT_EQ(opengl["platform"], "x11");
+    EXPECT_THAT(opengl["renderer"].get<std::string>(), HasSubstr("llvmpipe"));
+    EXPECT_THAT(opengl["version"].get<std::string>(), HasSubstr("Core Profile"));
+    EXPECT_EQ(opengl["capabilities"]["coreProfile"], true);
+    EXPECT_EQ(opengl["capabilities"]["surfacelessContext"], true);
+    EXPECT_EQ(opengl["capabilities"]["textureView"], true);
+    EXPECT_GE(opengl["capabilities"]["majorVersion"].get<int>() * 10 + opengl["capabilities"]["minorVersion"].get<int>(), 43);
+    EXPECT_GE(opengl["capabilities"]["maxTextureSize"].get<int>(), 16384);
+    EXPECT_EQ(opengl["shortfall"], "");
+    EXPECT_EQ(opengl["error"], "");
+
+    const Finished text = runZoriva("MESA_SHADER_CACHE_DISABLE=true DISPLAY=" + desk.display(), "--diagnose");
+    EXPECT_THAT(text.output, ::testing::ContainsRegex("OpenGL: llvmpipe[^\n]*Core Profile[^\n]*, on x11\n"));
+    EXPECT_THAT(text.output, HasSubstr("texture views yes"));
+    EXPECT_THAT(text.output, HasSubstr("  Compositor: can run\n"));
+}
+
+// A driver held to OpenGL 3.3 gives no context: the section says why, and the
+// rest of the report is still there.
+TEST(DiagnoseTest, AContextThatCannotBeMadeIsReportedWithItsReason) {
+    HeadlessDesk desk;
+    const std::string environment = "MESA_GL_VERSION_OVERRIDE=3.3 DISPLAY=" + desk.display();
+    const Finished json = runZoriva(environment, "--diagnose --json");
+    ASSERT_EQ(json.status, 0);
+    const nlohmann::json report = nlohmann::json::parse(json.output);
+    EXPECT_EQ(report["displays"].size(), 1u);
+    const nlohmann::json& opengl = report["opengl"];
+    EXPECT_TRUE(opengl["renderer"].is_null()) << opengl;
+    EXPECT_TRUE(opengl["capabilities"].is_null()) << opengl;
+    EXPECT_THAT(opengl["error"].get<std::string>(), HasSubstr("OpenGL")) << opengl;
+    const Finished text = runZoriva(environment, "--diagnose");
+    EXPECT_THAT(text.output, HasSubstr("OpenGL: unavailable: " + opengl["error"].get<std::string>() + "\n"));
+}
+
 TEST(DiagnoseTest, TextReportNamesEachDisplayInDeskOrder) {
     HeadlessDesk desk({.monitors = {{.x = 1280, .width = 1920, .height = 1080, .primary = true},
                                     {.x = 0, .width = 1280, .height = 1024}}});

@@ -8,6 +8,8 @@
 
 #include <QMetaObject>
 
+#include "zoriva/foundation/QtDescriptorWatch.hpp"
+
 namespace zoriva {
 
 namespace {
@@ -58,6 +60,10 @@ void QtScheduler::cancel(TimerID timer) {
     found->second->stop();
     found->second->deleteLater();
     m_timers.erase(found);
+}
+
+std::unique_ptr<Scheduler::Watch> QtScheduler::watch(int descriptor, std::function<bool()> drain) {
+    return std::make_unique<QtDescriptorWatch>(descriptor, std::move(drain));
 }
 
 double QtScheduler::now() const { return monotonicNow(); }

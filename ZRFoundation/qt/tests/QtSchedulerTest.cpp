@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <string>
 #include <thread>
 
 #include <QCoreApplication>
@@ -76,6 +79,27 @@ TEST_F(QtSchedulerTest, NowIsTheMonotonicClockInSeconds) {
     clock_gettime(CLOCK_MONOTONIC, &after);
     EXPECT_GE(now, double(before.tv_sec) + before.tv_nsec * 1e-9);
     EXPECT_LE(now, double(after.tv_sec) + after.tv_nsec * 1e-9);
+}
+
+// A host's pipe read from the loop: lines as they come, then its end.
+TEST_F(QtSchedulerTest, WatchDrainsADescriptorOnTheLoopUntilItsEnd) {
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);  // drains also run when the loop is about to sleep
+    std::string read;
+    bool ended = false;
+    auto watch = scheduler.watch(ends[0], [&] {
+        char buffer[16];
+        const ssize_t count = ::read(ends[0], buffer, sizeof buffer);
+        if (count > 0) read.append(buffer, std::size_t(count));
+        ended = count == 0;
+        return !ended;
+    });
+    ASSERT_EQ(write(ends[1], "READY\n", 6), 6);
+    EXPECT_TRUE(testing::runEventLoopUntil([&] { return read == "READY\n"; }));
+    close(ends[1]);
+    EXPECT_TRUE(testing::runEventLoopUntil([&] { return ended; }));
+    watch.reset();
+    close(ends[0]);
 }
 
 }  // namespace

@@ -412,6 +412,14 @@ void HeadlessDesk::fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_
 void HeadlessDesk::movePointer(std::int32_t x, std::int32_t y) {
     fakeInput(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
 }
+void HeadlessDesk::nudgePointer(std::int16_t dx, std::int16_t dy) { fakeInput(XCB_MOTION_NOTIFY, 1, dx, dy); }
+
+std::pair<std::int32_t, std::int32_t> HeadlessDesk::pointer() {
+    xcb_connection_t* c = m_connection.get();
+    const auto where = require(reply(c, "QueryPointer", xcb_query_pointer(c, m_root), xcb_query_pointer_reply));
+    return {where.root_x, where.root_y};
+}
+
 void HeadlessDesk::pressButton(std::uint8_t button) { fakeInput(XCB_BUTTON_PRESS, button); }
 void HeadlessDesk::releaseButton(std::uint8_t button) { fakeInput(XCB_BUTTON_RELEASE, button); }
 void HeadlessDesk::click(std::uint8_t button) {

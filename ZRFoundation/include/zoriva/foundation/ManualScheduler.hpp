@@ -6,10 +6,15 @@
 //
 // Time is kept in whole nanoseconds, so advancing by 0.149 and then 0.001
 // reaches a deadline 0.15 away exactly; delays are capped at 10^9 seconds.
+//
+// Watched descriptors are real: each `advance` first polls them without
+// waiting and drains the readable ones, so a test that waits for another
+// process calls `runPending` until what it waits for has arrived.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,6 +32,7 @@ public:
     TimerID repeat(double interval, Task task) override;
     void cancel(TimerID timer) override;
     double now() const override;
+    std::unique_ptr<Watch> watch(int descriptor, std::function<bool()> drain) override;
 
     // Moves time forward by `seconds` (negative or NaN: not at all), running
     // whatever falls due on the way.
@@ -47,13 +53,24 @@ private:
         std::shared_ptr<Task> task;
     };
 
+    struct Watched {
+        std::uint64_t id = 0;
+        int descriptor = -1;
+        // Shared, so a drain that drops its own watch runs to its end.
+        std::shared_ptr<std::function<bool()>> drain;
+    };
+    class ManualWatch;
+
     std::uint64_t schedule(Nanoseconds due, Nanoseconds interval, Task task);
     bool popDue(Nanoseconds until, Entry& entry);
+    void drainReadable();
+    void unwatch(std::uint64_t id);
 
     mutable std::mutex m_mutex;  // guards every member below; posts come from any thread
     Nanoseconds m_now;
     std::uint64_t m_nextSequence = 1;
     std::vector<Entry> m_entries;
+    std::vector<Watched> m_watched;
 };
 
 }  // namespace zoriva

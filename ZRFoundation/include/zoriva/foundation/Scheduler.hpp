@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 namespace zoriva {
@@ -21,6 +22,12 @@ public:
     struct TimerID {
         std::uint64_t value = 0;
         bool operator==(const TimerID&) const = default;
+    };
+
+    // Watches a descriptor until it is dropped; drop it before the scheduler.
+    class Watch {
+    public:
+        virtual ~Watch() = default;
     };
 
     static constexpr double minimumInterval = 0.001;
@@ -38,6 +45,11 @@ public:
     virtual void cancel(TimerID timer) = 0;
     // Seconds on the monotonic media clock.
     virtual double now() const = 0;
+    // Runs `drain` on the main loop whenever `descriptor` is readable, until
+    // the watch is dropped or `drain` returns false (the descriptor is done
+    // with, so it is not polled again). `drain` must not block: it may also
+    // run when nothing is left to read.
+    [[nodiscard]] virtual std::unique_ptr<Watch> watch(int descriptor, std::function<bool()> drain) = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, Scheduler::TimerID timer);

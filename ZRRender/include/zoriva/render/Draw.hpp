@@ -39,6 +39,7 @@ inline constexpr float shapeHatch = 1;
 inline constexpr std::int32_t flagUnity = 1;     // both axes 1:1 on whole texels
 inline constexpr std::int32_t flagAlignedX = 2;  // every x footprint starts on a texel boundary
 inline constexpr std::int32_t flagAlignedY = 4;  // the same on y
+inline constexpr std::int32_t flagInterior = 8;  // the quad lies wholly inside the shape, clear of its edge
 
 }  // namespace draw
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "zoriva/render/ProgramVariant.hpp"
+
 namespace zoriva {
 
 struct ShaderSource {
@@ -18,10 +20,9 @@ struct ShaderSource {
     // The whole text, with entry points for every stage.
     static std::string_view text();
     // A compilable shader whose main() calls `entry`; the vertex entry gives a
-    // vertex shader, any other a fragment shader. `unityOnly` leaves the
-    // resampling out of the tile entry: llvmpipe runs both sides of a branch
-    // under a mask, so unity tiles would pay for the area filter they skip.
-    static std::string stageSource(std::string_view entry, bool unityOnly = false);
+    // vertex shader, any other a fragment shader. `variant` selects the
+    // compiled form of the tile, scale and surround entries.
+    static std::string stageSource(std::string_view entry, const ProgramVariant& variant = {});
 };
 
 }  // namespace zoriva

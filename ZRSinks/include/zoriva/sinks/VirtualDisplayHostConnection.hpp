@@ -6,6 +6,10 @@
 // Reads, writes and callbacks happen on the main thread. A watcher thread
 // waits for the child and posts `processDidExit()` to the main loop; the
 // scheduler must outlive the connection.
+//
+// `startLaunch` is the form the main loop uses: it returns at once and reads
+// the host's first answer from a descriptor watch, so a host that is slow to
+// make its display never stalls the frames, the hotkeys or a Panic.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +25,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "zoriva/foundation/Scheduler.hpp"
 #include "zoriva/sinks/VirtualDisplayHostCommand.hpp"
@@ -66,6 +71,13 @@ public:
     // input (it takes its display down on the way) before killing it.
     static constexpr std::chrono::milliseconds cleanExitPatience{300};
 
+    struct Launched {
+        std::shared_ptr<VirtualDisplayHostConnection> connection;
+        VirtualDisplayHostProtocol::Ready ready;
+    };
+    using LaunchOutcome = std::variant<Launched, Failure>;
+    class PendingLaunch;
+
     // Starts a host for `configuration`, naming this process as the parent it
     // serves, and waits up to `timeout` seconds for its first answer. Throws
     // Failure; a connection that fails is terminated.
@@ -73,6 +85,15 @@ public:
     launch(const VirtualDisplayHostCommand& command,
            const VirtualDisplayHostProtocol::Configuration& configuration, double timeout,
            Scheduler& mainLoop);
+    // Starts a host as `launch` does but returns at once. `done` runs once, on
+    // a later turn of the main loop, with the ready connection or the failure;
+    // a host that failed is being ended by then: its input is closed and it is
+    // killed `cleanExitPatience` later if it has not exited. The timeout runs
+    // on the main loop's clock. Dropping the pending launch before `done` has
+    // run ends the host and drops `done`.
+    [[nodiscard]] static std::unique_ptr<PendingLaunch> startLaunch(
+        const VirtualDisplayHostCommand& command, const VirtualDisplayHostProtocol::Configuration& configuration,
+        double timeout, Scheduler& mainLoop, std::function<void(LaunchOutcome)> done);
 
     static std::shared_ptr<VirtualDisplayHostConnection> make(Scheduler& mainLoop);
     ~VirtualDisplayHostConnection();
@@ -106,9 +127,19 @@ public:
 
 private:
     struct Child;
+    struct LaunchState;
 
     explicit VirtualDisplayHostConnection(Scheduler& mainLoop);
     void closeInput();
+    // Reads what the host has written so far without waiting; false once its
+    // output has ended.
+    bool readAvailable();
+    // The next complete line in what was read that parses, if any.
+    std::optional<VirtualDisplayHostProtocol::Line> takeLine();
+    // As `terminate()`, but the kill, if needed, runs on the main loop and
+    // keeps the connection alive until then.
+    void terminateLater();
+    void killUnlessEndedWithin(std::chrono::milliseconds patience);
 
     Scheduler& m_mainLoop;
     std::shared_ptr<Child> m_process;
@@ -118,6 +149,21 @@ private:
     std::string m_pending;
     bool m_isTerminated = false;
     std::shared_ptr<spdlog::logger> m_log;
+};
+
+// A host being started by `startLaunch`.
+class VirtualDisplayHostConnection::PendingLaunch {
+public:
+    explicit PendingLaunch(std::shared_ptr<LaunchState> state);
+    ~PendingLaunch();
+    PendingLaunch(const PendingLaunch&) = delete;
+    PendingLaunch& operator=(const PendingLaunch&) = delete;
+
+    // The host's connection; none when the host could not be started.
+    const std::shared_ptr<VirtualDisplayHostConnection>& connection() const;
+
+private:
+    std::shared_ptr<LaunchState> m_state;
 };
 
 std::ostream& operator<<(std::ostream& out, VirtualDisplayHostConnection::Failure::Kind kind);

@@ -11,13 +11,15 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 
+#include "zoriva/foundation/Scheduler.hpp"
+
 namespace zoriva {
 
-class QtDescriptorWatch {
+class QtDescriptorWatch final : public Scheduler::Watch {
 public:
     // Needs a QCoreApplication; lives on the thread that makes it.
     QtDescriptorWatch(int descriptor, std::function<bool()> drain);
-    ~QtDescriptorWatch();
+    ~QtDescriptorWatch() override;
     QtDescriptorWatch(const QtDescriptorWatch&) = delete;
     QtDescriptorWatch& operator=(const QtDescriptorWatch&) = delete;
 

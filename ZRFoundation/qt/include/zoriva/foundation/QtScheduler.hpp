@@ -28,6 +28,7 @@ public:
     TimerID repeat(double interval, Task task) override;
     void cancel(TimerID timer) override;
     double now() const override;
+    std::unique_ptr<Watch> watch(int descriptor, std::function<bool()> drain) override;
 
     // Seconds on CLOCK_MONOTONIC, the host clock of capture and the media clock.
     static double monotonicNow();

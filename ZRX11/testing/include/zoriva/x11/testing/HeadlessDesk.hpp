@@ -34,6 +34,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <xcb/randr.h>
@@ -132,6 +133,11 @@ public:
 
     // Input through XTest, as a real device would send it.
     void movePointer(std::int32_t x, std::int32_t y);
+    // Relative motion, as a mouse moves: pointer barriers and the server's
+    // confinement to the monitors apply to it, not to `movePointer`.
+    void nudgePointer(std::int16_t dx, std::int16_t dy);
+    // Where the pointer is, in root pixels.
+    std::pair<std::int32_t, std::int32_t> pointer();
     void pressButton(std::uint8_t button);
     void releaseButton(std::uint8_t button);
     void click(std::uint8_t button = 1);

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "zoriva/render/Draw.hpp"
+#include "zoriva/render/ProgramVariant.hpp"
+#include "zoriva/render/ShaderSource.hpp"
+
+namespace zoriva {
+namespace {
+
+TEST(ProgramVariant, PairsRoundUpToACompiledCount) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {-3, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 6}, {6, 6}, {7, 8}, {9, 12}, {13, 16}, {16, 16}, {40, 16}};
+    for (const auto& [pairs, compiled] : cases) EXPECT_EQ(compiledPairs(pairs), compiled) << pairs;
+}
+
+QuadUniforms tileUniforms(std::int32_t flags, float sharpening, float space, std::int32_t pairsX,
+                          std::int32_t pairsY) {
+    QuadUniforms u;
+    u.srcC = {sharpening, space, 0, 0};
+    u.taps = {pairsX, pairsY, flags, 0};
+    return u;
+}
+
+struct TileCase {
+    const char* name;
+    QuadUniforms uniforms;
+    ProgramVariant expected;
+};
+
+TEST(ProgramVariant, TileQuadsSelectTheirCompiledForm) {
+    using enum FilterSpace;
+    const TileCase cases[] = {
+        {"unity ignores space and taps", tileUniforms(draw::flagUnity, 0, 1, 5, 5), {.unity = true}},
+        {"sharpened unity", tileUniforms(draw::flagUnity, 0.4f, 0, 1, 1), {.unity = true, .sharpened = true}},
+        {"unity interior", tileUniforms(draw::flagUnity | draw::flagInterior, 0, 0, 1, 1),
+         {.unity = true, .interior = true}},
+        {"gamma reduction", tileUniforms(draw::flagAlignedX, 0, 0, 3, 2), {.space = gamma, .pairsX = 3, .pairsY = 2}},
+        {"linear, rounded up", tileUniforms(0, 0, 1, 5, 9), {.space = linear, .pairsX = 6, .pairsY = 12}},
+        {"adaptive interior", tileUniforms(draw::flagInterior, 0, 2, 1, 1),
+         {.interior = true, .space = adaptive, .pairsX = 1, .pairsY = 1}},
+        {"sharpening never reaches a reduction", tileUniforms(0, 0.5f, 0, 2, 2), {.pairsX = 2, .pairsY = 2}},
+        {"a space out of range reads as gamma", tileUniforms(0, 0, -4, 1, 1), {}},
+    };
+    for (const TileCase& c : cases) EXPECT_EQ(tileVariant(c.uniforms), c.expected) << c.name;
+}
+
+TEST(ProgramVariant, ScratchJobsTakeOnlyWhatTheirProgramReads) {
+    QuadUniforms job = tileUniforms(draw::flagInterior, 0.5f, 2, 7, 3);
+    job.taps[3] = 4;
+    EXPECT_EQ(prescaleVariant(job), (ProgramVariant{.space = FilterSpace::adaptive, .pairsX = 8, .pairsY = 3}));
+    EXPECT_EQ(surroundVariant(job), (ProgramVariant{.surroundTaps = 4}));
+    job.taps[3] = 0;
+    EXPECT_EQ(surroundVariant(job).surroundTaps, 1);
+}
+
+TEST(ProgramVariant, NamesAndSourcesTellVariantsApart) {
+    const ProgramVariant variants[] = {
+        {}, {.unity = true}, {.unity = true, .sharpened = true}, {.interior = true},
+        {.space = FilterSpace::linear}, {.pairsX = 2}, {.pairsY = 2}, {.surroundTaps = 4}};
+    for (const auto& a : variants) {
+        for (const auto& b : variants) {
+            if (a == b) continue;
+            EXPECT_NE(a.name(), b.name()) << a << " " << b;
+            EXPECT_NE(ShaderSource::stageSource("zr_tile_fragment", a), ShaderSource::stageSource("zr_tile_fragment", b))
+                << a << " " << b;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zoriva
