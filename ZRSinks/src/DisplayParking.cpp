@@ -67,12 +67,13 @@ double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
-std::vector<Spot> spots(Size size, const std::vector<DeskDisplay>& displays) {
+std::vector<Spot> spots(Size size, const std::vector<DeskDisplay>& displays, Reach reach) {
     if (!(size.width > 0) || !(size.height > 0)) return {};
     std::vector<Spot> result;
     for (const DeskDisplay& display : displays) {
         for (const Corner corner : corners) {
             Spot spot = candidate(size, display, corner);
+            if (reach == Reach::fromOrigin && !(spot.origin.x >= 0 && spot.origin.y >= 0)) continue;
             const Rect rect{spot.origin.x, spot.origin.y, size.width, size.height};
             const auto contacts = cornerContacts(rect, displays);
             if (!contacts || *contacts < 1) continue;
@@ -83,8 +84,8 @@ std::vector<Spot> spots(Size size, const std::vector<DeskDisplay>& displays) {
     return result;
 }
 
-std::optional<Spot> bestSpot(Size size, const std::vector<DeskDisplay>& displays) {
-    std::vector<Spot> candidates = spots(size, displays);
+std::optional<Spot> bestSpot(Size size, const std::vector<DeskDisplay>& displays, Reach reach) {
+    std::vector<Spot> candidates = spots(size, displays, reach);
     if (candidates.empty()) return std::nullopt;
     const DeskDisplay& reference = referenceDisplay(displays);
     const Point centre{reference.frame.minX() + reference.frame.width / 2,
@@ -102,8 +103,8 @@ std::optional<Spot> bestSpot(Size size, const std::vector<DeskDisplay>& displays
                              });
 }
 
-std::optional<Plan> plan(Size size, const std::vector<DeskDisplay>& displays) {
-    const auto spot = bestSpot(size, displays);
+std::optional<Plan> plan(Size size, const std::vector<DeskDisplay>& displays, Reach reach) {
+    const auto spot = bestSpot(size, displays, reach);
     if (!spot) return std::nullopt;
     Plan result{*spot, {}};
     for (const DeskDisplay& display : displays) {
@@ -142,6 +143,18 @@ std::vector<StrayWindow> strayWindows(const std::vector<WindowRecord>& windows, 
         result.push_back({window.id, window.ownerName, window.ownerProcessID, window.frame});
     }
     return result;
+}
+
+bool touchesAtCornersOnly(const Rect& display, const std::vector<Rect>& realFrames) {
+    bool corner = false;
+    for (const Rect& frame : realFrames) {
+        switch (contact(display, frame)) {
+            case Contact::edgeOrArea: return false;
+            case Contact::corner: corner = true; break;
+            case Contact::none: break;
+        }
+    }
+    return corner;
 }
 
 std::ostream& operator<<(std::ostream& out, Corner corner) {

@@ -54,6 +54,20 @@ TEST(DisplayParking, PrefersFewerContactsThenDistanceThenCornerThenAnchor) {
     EXPECT_EQ(bestSpot(canvas, gapped), (Spot{{5760, 1080}, 2, Corner::bottomRight, {5760, 1080}, 1}));
 }
 
+// A 1920 x 1080 main display and a shorter 1280 x 1024 one to its right: the
+// spot above-right of the second is farthest from the main display, but on
+// X11 nothing above the framebuffer's origin can be shown.
+TEST(DisplayParking, FromTheOriginKeepsEverySpotRightOfAndBelowIt) {
+    const std::vector<DeskDisplay> desk{mainDisplay, {2, {1920, 0, 1280, 1024}, false}};
+    const Size small{1280, 720};
+    EXPECT_EQ(bestSpot(small, desk), (Spot{{3200, -720}, 2, Corner::topRight, {3200, 0}, 1}));
+    EXPECT_EQ(bestSpot(small, desk, Reach::fromOrigin), (Spot{{3200, 1024}, 2, Corner::bottomRight, {3200, 1024}, 1}));
+    for (const Spot& spot : spots(canvas, {mainDisplay}, Reach::fromOrigin)) {
+        EXPECT_TRUE(spot.origin.x >= 0 && spot.origin.y >= 0) << spot;
+    }
+    EXPECT_EQ(plan(canvas, {{1, {0, 0, 1920, 1080}, true}}, Reach::fromOrigin)->spot.origin, (Point{1920, 1080}));
+}
+
 TEST(DisplayParking, RejectsSpotsAlignedAlongAnEdge) {
     // A display right below the main display's bottom-right spot, flush with it.
     const std::vector<DeskDisplay> desk{mainDisplay, {2, {1920, 2160, 1920, 1080}, false}};

@@ -89,6 +89,7 @@ std::string diagnosisText(const Diagnosis& diagnosis) {
     for (const HotkeyStatus& hotkey : diagnosis.hotkeys) {
         text += fmt::format("  {:<22} {:<48} {}\n", hotkey.keys, hotkey.title, hotkey.state);
     }
+    text += describe(diagnosis.virtualDisplay);
     text += fmt::format("Log: {}\n", diagnosis.log);
     return text;
 }
@@ -113,6 +114,7 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
             {"capture", toJson(diagnosis.capture)},
             {"opengl", toJson(diagnosis.opengl)},
             {"hotkeys", diagnosis.hotkeys},
+            {"virtualDisplay", toJson(diagnosis.virtualDisplay)},
             {"log", diagnosis.log}};
 }
 
@@ -130,6 +132,7 @@ int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
                               .capture = diagnoseCapture(connection.displayName()),
                               .opengl = GlDiagnostics::probe(),
                               .hotkeys = probeDefaultHotkeys(connection),
+                              .virtualDisplay = diagnoseVirtualDisplay(connection),
                               .log = describeLogLocation(runningInstanceLogTarget(instancePaths().socket))};
     if (json) {
         out << diagnosisJson(diagnosis).dump(2) << "\n";

@@ -1,7 +1,9 @@
 // What `zoriva --diagnose` reports: the displays in desk order, the X
 // extensions found or missing, whether capture can run here, the OpenGL
-// context the compositor would draw with and whether each default hotkey works, as text for people and as one JSON object for scripts
-// and bug reports. The JSON keys are an interface: keep them stable.
+// context the compositor would draw with, whether each default hotkey works
+// and whether the Stage can go on a virtual display, as text for people and as
+// one JSON object for scripts and bug reports. The JSON keys are an interface:
+// keep them stable.
 #pragma once
 
 #include <ostream>
@@ -10,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "VirtualDisplayDiagnosis.hpp"
 #include "zoriva/capture/X11CapturePermission.hpp"
 #include "zoriva/control/HotkeyStatus.hpp"
 #include "zoriva/foundation/DisplayDescriptor.hpp"
@@ -25,6 +28,7 @@ struct Diagnosis {
     CaptureDiagnosis capture{};
     GlDiagnostics opengl{};
     std::vector<HotkeyStatus> hotkeys{};        // the default bindings, in order
+    VirtualDisplayDiagnosis virtualDisplay{};
     std::string log{};                          // where the running Zoriva's log goes
 };
 

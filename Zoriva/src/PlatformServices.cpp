@@ -9,6 +9,8 @@
 #include "zoriva/control/X11Desktop.hpp"
 #include "zoriva/foundation/QtDescriptorWatch.hpp"
 #include "zoriva/render/GlCompositor.hpp"
+#include "zoriva/sinks/VirtualDisplaySink.hpp"
+#include "zoriva/sinks/X11VirtualDisplayDesk.hpp"
 #include "zoriva/topology/TopologyService.hpp"
 
 namespace zoriva {
@@ -59,7 +61,8 @@ StageEngine::Services PlatformServices::engineServices() {
         .hotkeys = std::make_unique<HotkeyCenter>(m_hotkeySystem, m_mainLoop),
         .activity = std::make_unique<ActivityMonitor>(m_activityEnvironment),
         .windowSink = std::make_unique<AbsentStageWindow>(),
-        .displaySink = std::make_unique<AbsentVirtualDisplay>(),
+        .displaySink = std::make_unique<VirtualDisplaySink>(
+            "Zoriva", m_mainLoop, std::make_unique<X11VirtualDisplayDesk>(*m_connection, m_router, m_gl)),
         .desktop = std::make_unique<X11Desktop>(*m_connection),
         .makeCompositor = [context = m_gl, reason = m_glUnavailable]() -> std::unique_ptr<Compositor> {
             if (!context) throw Compositor::CreationError(reason);

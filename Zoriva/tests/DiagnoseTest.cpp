@@ -9,6 +9,7 @@
 
 #include "Diagnosis.hpp"
 #include "LogLocation.hpp"
+#include "zoriva/host/RandrSetMonitor.hpp"
 #include "zoriva/x11/XReply.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 #include "zoriva/x11/testing/TestEdid.hpp"
@@ -136,6 +137,39 @@ TEST(DiagnoseTest, ReportsEachDefaultHotkeyAsRegisteredOrTaken) {
     const Finished text = runZoriva("DISPLAY=" + desk.display(), "--diagnose");
     EXPECT_THAT(text.output, HasSubstr("Hotkeys (41):\n"));
     EXPECT_THAT(text.output, ::testing::ContainsRegex("Ctrl\\+Alt\\+Esc +Panic: blank everything +registered\n"));
+}
+
+// A monitor of ours that no host serves, as a killed host leaves behind.
+void addStaleMonitor(const HeadlessDesk& desk, const std::string& name) {
+    xcb_connection_t* c = desk.connection();
+    const auto atom = x11::reply(c, "InternAtom", xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.c_str()),
+                                 xcb_intern_atom_reply);
+    ASSERT_TRUE(atom);
+    xcb_randr_monitor_info_t info{};
+    info.name = atom->atom;
+    info.x = 1920;
+    info.y = 1080;
+    info.width = 640;
+    info.height = 480;
+    ASSERT_FALSE(x11::check(c, "RRSetMonitor", host::sendSetMonitor(c, desk.root(), info)));
+}
+
+TEST(DiagnoseTest, ReportsTheVirtualDisplayAndTheStaleMonitorsOfOurs) {
+    HeadlessDesk desk;
+    const Finished clean = runZoriva("DISPLAY=" + desk.display(), "--diagnose --json");
+    ASSERT_EQ(clean.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(clean.output)["virtualDisplay"],
+              nlohmann::json::parse(R"({"available": true, "reason": "", "staleMonitors": []})"));
+
+    addStaleMonitor(desk, "ZORIVA-5A52-5631-07800438");
+    addStaleMonitor(desk, "SOMEONE-ELSES");
+    const Finished json = runZoriva("DISPLAY=" + desk.display(), "--diagnose --json");
+    ASSERT_EQ(json.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(json.output)["virtualDisplay"]["staleMonitors"],
+              nlohmann::json::parse(R"(["ZORIVA-5A52-5631-07800438"])"));
+    const Finished text = runZoriva("DISPLAY=" + desk.display(), "--diagnose");
+    EXPECT_THAT(text.output, HasSubstr("Virtual display: available\n"
+                                       "  Stale virtual displays: ZORIVA-5A52-5631-07800438\n"));
 }
 
 TEST(DiagnoseTest, WithoutAnXDisplayItSaysSoInOneLineAndExits2) {

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 
@@ -55,6 +56,30 @@ private:
     int m_id = -1;
     void* m_memory = nullptr;
     xcb_shm_seg_t m_segment = 0;
+};
+
+// A window's pixmap named through Composite, freed on every path.
+class NamedPixmap {
+public:
+    NamedPixmap(xcb_connection_t* connection, xcb_window_t window)
+        : m_connection(connection), m_pixmap(xcb_generate_id(connection)) {
+        if (const auto refused = check(connection, "CompositeNameWindowPixmap",
+                                       xcb_composite_name_window_pixmap_checked(connection, window, m_pixmap))) {
+            fail(refused->describe());
+        }
+    }
+    ~NamedPixmap() {
+        xcb_free_pixmap(m_connection, m_pixmap);
+        xcb_flush(m_connection);
+    }
+    NamedPixmap(const NamedPixmap&) = delete;
+    NamedPixmap& operator=(const NamedPixmap&) = delete;
+
+    xcb_pixmap_t id() const { return m_pixmap; }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_pixmap_t m_pixmap;
 };
 
 }  // namespace
@@ -110,6 +135,30 @@ SharedFrame MeetingClient::capture(const SharedScreen& screen) {
     if (require(image).size < bytes) fail("the image is smaller than the screen");
     frame.bgra.assign(segment.bytes(), segment.bytes() + bytes);
     return frame;
+}
+
+SharedFrame MeetingClient::captureWindow(xcb_window_t window) {
+    xcb_connection_t* c = m_connection.get();
+    if (!m_redirected.contains(window)) {
+        if (const auto refused = check(c, "CompositeRedirectWindow",
+                                       xcb_composite_redirect_window_checked(c, window,
+                                                                             XCB_COMPOSITE_REDIRECT_AUTOMATIC))) {
+            fail(refused->describe());
+        }
+        m_redirected.insert(window);
+    }
+    const NamedPixmap pixmap(c, window);
+    const auto geometry = reply(c, "GetGeometry", xcb_get_geometry(c, pixmap.id()), xcb_get_geometry_reply);
+    const std::int32_t width = require(geometry).width;
+    const std::int32_t height = geometry->height;
+    const auto image = reply(c, "GetImage",
+                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap.id(), 0, 0, std::uint16_t(width),
+                                           std::uint16_t(height), ~0u),
+                             xcb_get_image_reply);
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    if (std::size_t(xcb_get_image_data_length(&require(image))) < bytes) fail("the window image is not 32 bits a pixel");
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    return {width, height, std::vector<std::uint8_t>(data, data + bytes)};
 }
 
 }  // namespace zoriva::x11::testing

@@ -44,6 +44,9 @@ public:
     // EGLDisplay and EGLContext, as the share group for the outputs.
     void* eglDisplay() const { return m_display; }
     void* eglContext() const { return m_context; }
+    // The Xlib Display EGL runs on, for window surfaces of that display; null
+    // on the surfaceless platform.
+    void* nativeDisplay() const { return m_nativeDisplay; }
 
 private:
     GlContext(Platform platform, void* nativeDisplay, void* display, void* context);

@@ -77,21 +77,29 @@ struct WindowRecord {
     bool operator==(const WindowRecord&) const = default;
 };
 
+// Where a spot may lie: anywhere in desk space, or only right of and below
+// its origin, as on X11, whose framebuffer starts there (a monitor left of or
+// above it cannot be shown).
+enum class Reach : std::uint8_t { anywhere, fromOrigin };
+
 // Every spot where a display of `size` touches the given displays at corner
 // points only, in generation order (display, then corner). None for a size
 // that is not positive.
-std::vector<Spot> spots(Size size, const std::vector<DeskDisplay>& displays);
+std::vector<Spot> spots(Size size, const std::vector<DeskDisplay>& displays, Reach reach = Reach::anywhere);
 // The spot with the fewest contacts, kept off the main display when another
 // display offers one, farthest from the main display's centre.
-std::optional<Spot> bestSpot(Size size, const std::vector<DeskDisplay>& displays);
+std::optional<Spot> bestSpot(Size size, const std::vector<DeskDisplay>& displays, Reach reach = Reach::anywhere);
 // The best spot and every display pinned at its current origin.
-std::optional<Plan> plan(Size size, const std::vector<DeskDisplay>& displays);
+std::optional<Plan> plan(Size size, const std::vector<DeskDisplay>& displays, Reach reach = Reach::anywhere);
 // The point inside the rectangles (at least 1 x 1) nearest to `point`, clamped
 // one point in from the right and bottom edges so it lies strictly inside.
 std::optional<Point> nearestPoint(Point point, const std::vector<Rect>& rectangles);
 // Ordinary windows (layer 0) of other processes whose centre lies on `displayFrame`.
 std::vector<StrayWindow> strayWindows(const std::vector<WindowRecord>& windows, Rect displayFrame,
                                       std::int32_t ownProcessID);
+// True when `display` touches at least one of `realFrames` at a corner point
+// and shares an edge or an area with none.
+bool touchesAtCornersOnly(const Rect& display, const std::vector<Rect>& realFrames);
 
 std::ostream& operator<<(std::ostream& out, Corner corner);
 std::ostream& operator<<(std::ostream& out, const Spot& spot);

@@ -1,7 +1,9 @@
 // What an X11 meeting client does to share a screen, and nothing more: list
 // the RandR monitors (GetMonitors, active ones, in the server's order, which
 // is the order its screen picker shows), pick one, and read that monitor's
-// region from the root window with MIT-SHM ShmGetImage.
+// region from the root window with MIT-SHM ShmGetImage. To share a single
+// window it redirects that window through Composite (automatically, so it
+// still shows on screen), names the window's pixmap and reads it whole.
 //
 //   MeetingClient client(desk.display());
 //   const auto screen = client.screen("ZORIVA-5A52-5631-07800438");
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +56,9 @@ public:
     std::vector<SharedScreen> screens();
     std::optional<SharedScreen> screen(std::string_view name);
     SharedFrame capture(const SharedScreen& screen);
+    // The window's own pixels, the frame a window share sends. The first call
+    // for a window redirects it, as a client does when the share begins.
+    SharedFrame captureWindow(xcb_window_t window);
 
 private:
     struct Disconnect {
@@ -61,6 +67,7 @@ private:
 
     std::unique_ptr<xcb_connection_t, Disconnect> m_connection;
     xcb_window_t m_root = XCB_NONE;
+    std::set<xcb_window_t> m_redirected;
 };
 
 }  // namespace zoriva::x11::testing

@@ -1,0 +1,415 @@
+#include "zoriva/sinks/VirtualDisplaySink.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <utility>
+
+#include <spdlog/fmt/fmt.h>
+#include <spdlog/logger.h>
+
+#include "zoriva/foundation/ZRLog.hpp"
+#include "zoriva/sinks/VirtualDisplayIdentity.hpp"
+
+namespace zoriva {
+
+namespace {
+
+using Failure = VirtualDisplayHostConnection::Failure;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto departurePoll = std::chrono::milliseconds(5);
+
+// X11's own notation: "1280x720+3200+1024" and "3200,1080".
+std::string rectText(const Rect& rect) {
+    return fmt::format("{}x{}+{}+{}", rect.width, rect.height, rect.x, rect.y);
+}
+
+std::string pointText(Point point) { return fmt::format("{},{}", point.x, point.y); }
+
+bool isValidSide(std::int64_t side) {
+    return side >= VirtualDisplaySink::smallestSide && side <= VirtualDisplaySink::largestSide;
+}
+
+Size pointSize(PixelSize canvas) { return {double(canvas.width), double(canvas.height)}; }
+
+std::vector<Rect> framesOf(const std::vector<DeskDisplay>& displays) {
+    std::vector<Rect> frames;
+    for (const DeskDisplay& display : displays) frames.push_back(display.frame);
+    return frames;
+}
+
+SteadyClock::time_point after(double seconds) {
+    return SteadyClock::now() +
+           std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+VirtualDisplaySink::VirtualDisplaySink(std::string name, Scheduler& mainLoop, std::unique_ptr<VirtualDisplayDesk> desk,
+                                       std::optional<VirtualDisplayHostCommand> hostCommand)
+    : m_name(std::move(name)),
+      m_mainLoop(mainLoop),
+      m_desk(std::move(desk)),
+      m_hostCommand(std::move(hostCommand)),
+      m_log(ZRLog::logger("sinks.display")),
+      m_self(std::make_shared<VirtualDisplaySink*>(this)) {}
+
+VirtualDisplaySink::~VirtualDisplaySink() {
+    onInterruption = nullptr;
+    stop();
+}
+
+void VirtualDisplaySink::present(const std::shared_ptr<Surface>& surface) {
+    if (m_cover && surface) m_cover->present(surface);
+}
+
+std::optional<std::string> VirtualDisplaySink::unavailabilityReason() const {
+    if (m_isSwitchedOff) return "switched off";
+    if (auto reason = m_desk->unavailabilityReason()) return reason;
+    const auto command = hostCommand();
+    if (!command) return "the display host executable was not found";
+    if (access(command->executablePath.c_str(), X_OK) != 0) {
+        return "the display host at " + command->executablePath + " cannot be run";
+    }
+    return std::nullopt;
+}
+
+std::optional<VirtualDisplayHostCommand> VirtualDisplaySink::hostCommand() const {
+    if (m_hostCommand) return m_hostCommand;
+    return VirtualDisplayHostCommand::currentExecutable();
+}
+
+bool VirtualDisplaySink::isOwnDisplay(std::uint32_t cgDisplayID) const {
+    if (m_displayID == cgDisplayID || m_departing.contains(cgDisplayID)) return true;
+    return ownDisplay(cgDisplayID).has_value();
+}
+
+std::optional<Rect> VirtualDisplaySink::displayFrame() const {
+    if (!m_displayID) return std::nullopt;
+    const auto display = ownDisplay(*m_displayID);
+    if (!display) return std::nullopt;
+    return display->bounds;
+}
+
+bool VirtualDisplaySink::isCovered() const { return m_cover && m_cover->isVisible(); }
+
+std::vector<StrayWindow> VirtualDisplaySink::strayWindows() const {
+    const auto frame = displayFrame();
+    if (!m_isRunning || !frame) return {};
+    return DisplayParking::strayWindows(m_desk->windowList(), *frame, std::int32_t(getpid()));
+}
+
+std::vector<std::uint32_t> VirtualDisplaySink::removeStaleDisplays() {
+    std::vector<std::uint32_t> removed;
+    for (const OwnDisplay& display : m_desk->ownDisplays()) {
+        m_desk->removeStaleDisplay(display.id);
+        removed.push_back(display.id);
+    }
+    return removed;
+}
+
+void VirtualDisplaySink::start(PixelSize canvas) {
+    if (m_isRunning) {
+        if (m_canvas == canvas) return;
+        stop();
+    }
+    if (m_isSwitchedOff) throw StartError::switchedOff();
+    if (auto reason = m_desk->unavailabilityReason()) throw StartError::unavailable(*reason);
+    if (!isValidSide(canvas.width) || !isValidSide(canvas.height)) throw StartError::invalidCanvas(canvas);
+    const auto command = hostCommand();
+    if (!command) throw StartError::unavailable("the display host executable was not found");
+
+    const double startedAt = m_mainLoop.now();
+    waitForDepartures(departureTimeout);
+    const double departed = m_mainLoop.now();
+    auto physical = m_desk->physicalDisplays();
+    if (physical.empty()) throw StartError::noPhysicalDisplay();
+    const auto plan = DisplayParking::plan(pointSize(canvas), physical, m_desk->reach());
+    m_formerDeskSize = m_desk->deskSize();
+    Launched launched = launchHost(*command, canvas, plan);
+    m_grownDeskSize = m_desk->deskSize();
+    if (launched.ready.isMirrored) {
+        endHost(*launched.host, launched.ready.displayID);
+        throw StartError::mirrored();
+    }
+    takeOver(launched, canvas, std::move(physical), startedAt);
+    report(launched, startedAt, departed);
+    scheduleReconcile();
+}
+
+VirtualDisplaySink::Launched VirtualDisplaySink::launchHost(const VirtualDisplayHostCommand& command,
+                                                            PixelSize canvas,
+                                                            const std::optional<DisplayParking::Plan>& plan) {
+    std::uint32_t serial = VirtualDisplayIdentity::serialNumber(canvas);
+    const auto own = m_desk->ownDisplays();
+    if (std::any_of(own.begin(), own.end(), [&](const OwnDisplay& display) { return display.serialNumber == serial; })) {
+        serial |= VirtualDisplayIdentity::alternateSerialBit;
+    }
+    for (;;) {
+        const VirtualDisplayHostProtocol::Configuration configuration{
+            .name = m_name,
+            .canvas = canvas,
+            .refreshRate = VirtualDisplayIdentity::refreshRate,
+            .physicalSize = VirtualDisplayIdentity::physicalSize(canvas),
+            .vendorID = VirtualDisplayIdentity::vendorID,
+            .productID = VirtualDisplayIdentity::productID,
+            .serialNumber = serial,
+            .plan = plan};
+        Launched launched = startHost(command, configuration);
+        const auto& ready = launched.ready;
+        if (ready.pixelSize == canvas && ready.pointSize == pointSize(canvas)) return launched;
+        endHost(*launched.host, ready.displayID);
+        m_log->error("Virtual display came up as {}, wanted {}", ready.pixelSize.description(), canvas.description());
+        if ((serial & VirtualDisplayIdentity::alternateSerialBit) != 0) {
+            throw StartError::wrongMode(canvas, ready.pixelSize);
+        }
+        waitForDepartures(departureTimeout);
+        serial |= VirtualDisplayIdentity::alternateSerialBit;
+    }
+}
+
+// The one place a host is launched.
+VirtualDisplaySink::Launched VirtualDisplaySink::startHost(
+    const VirtualDisplayHostCommand& command, const VirtualDisplayHostProtocol::Configuration& configuration) {
+    try {
+        auto [host, ready] = VirtualDisplayHostConnection::launch(command, configuration, hostTimeout, m_mainLoop);
+        return {std::move(host), ready, configuration.serialNumber};
+    } catch (const Failure& failure) {
+        throw StartError::hostFailed(failure.what());
+    }
+}
+
+// A host that was ended takes its display with it; one that had to be killed
+// leaves it behind, and nothing else would ever take it away.
+void VirtualDisplaySink::endHost(VirtualDisplayHostConnection& host, std::uint32_t displayID) {
+    host.terminate();
+    m_departing.insert(displayID);
+    if (!host.isProcessRunning() && ownDisplay(displayID)) {
+        m_log->error("The display host left virtual display {} behind; removing it", displayID);
+        m_desk->removeStaleDisplay(displayID);
+        if (m_formerDeskSize && m_grownDeskSize) m_desk->giveBackRoom(*m_formerDeskSize, *m_grownDeskSize);
+    }
+}
+
+void VirtualDisplaySink::takeOver(const Launched& launched, PixelSize canvas, std::vector<DeskDisplay> physical,
+                                  double startedAt) {
+    m_host = launched.host;
+    m_displayID = launched.ready.displayID;
+    m_canvas = canvas;
+    m_physicalFrames = framesOf(physical);
+    m_parkedFor = std::move(physical);
+    if (launched.ready.wasArranged) {
+        m_recentArrangements.reset(m_mainLoop.now());
+    } else {
+        m_recentArrangements.reset();
+    }
+    // A host takes its display down before it exits by itself, so a display
+    // already gone was removed; one still on line lost the host serving it.
+    m_host->onExit = [this, self = std::weak_ptr(m_self), host = std::weak_ptr(m_host)] {
+        if (!self.lock() || !m_host || m_host != host.lock()) return;
+        const bool removed = m_displayID && !ownDisplay(*m_displayID);
+        interrupt(removed ? Interruption::displayRemoved : Interruption::hostExited);
+    };
+    m_startedAt = startedAt;
+    m_watch = m_desk->watch([this, self = std::weak_ptr(m_self)] {
+        if (self.lock()) scheduleReconcile();
+    });
+    m_activity.begin(activityReason);
+    m_isRunning = true;
+    watchForScreen();
+}
+
+void VirtualDisplaySink::report(const Launched& launched, double startedAt, double departed) {
+    const auto& ready = launched.ready;
+    const Rect frame{ready.finalOrigin.x, ready.finalOrigin.y, ready.pointSize.width, ready.pointSize.height};
+    m_lastStart = StartReport{
+        .displayID = ready.displayID,
+        .serialNumber = launched.serialNumber,
+        .hostProcessID = std::int32_t(launched.host->processIdentifier()),
+        .initialOrigin = ready.initialOrigin,
+        .frame = frame,
+        .displacedPhysicalDisplays = ready.displacedDisplays,
+        .wasRearranged = ready.wasArranged,
+        .isParkedOnCorner = DisplayParking::touchesAtCornersOnly(frame, m_physicalFrames),
+        .totalMilliseconds = (m_mainLoop.now() - startedAt) * 1000,
+        .departureWaitMilliseconds = (departed - startedAt) * 1000,
+        .createMilliseconds = ready.createMilliseconds,
+        .arrangeMilliseconds = ready.arrangeMilliseconds};
+    m_log->info(
+        "Virtual display {} started in {:.0f} ms: frame {}, first placed at {}, rearranged {}, real displays "
+        "displaced {}, corner only {}",
+        ready.displayID, m_lastStart->totalMilliseconds, rectText(frame), pointText(ready.initialOrigin),
+        ready.wasArranged, ready.displacedDisplays, m_lastStart->isParkedOnCorner);
+    if (ready.wasArranged && ready.arrangeError != 0) {
+        m_log->error("Parking the virtual display failed with CGError {}", ready.arrangeError);
+    }
+}
+
+// Polls, as a display that goes leaves no event on the host's side to wait for.
+void VirtualDisplaySink::waitForDepartures(double timeout) {
+    if (m_departing.empty()) return;
+    const auto deadline = after(timeout);
+    const auto anyOnline = [&] {
+        return std::any_of(m_departing.begin(), m_departing.end(),
+                           [&](std::uint32_t id) { return ownDisplay(id).has_value(); });
+    };
+    while (anyOnline() && SteadyClock::now() < deadline) std::this_thread::sleep_for(departurePoll);
+    for (const std::uint32_t id : m_departing) {
+        if (!ownDisplay(id)) continue;
+        m_log->error("Virtual display {} is still on line {} s after its host was ended", id, timeout);
+        m_desk->removeStaleDisplay(id);
+    }
+    m_departing.clear();
+}
+
+std::optional<OwnDisplay> VirtualDisplaySink::ownDisplay(std::uint32_t id) const {
+    for (const OwnDisplay& display : m_desk->ownDisplays()) {
+        if (display.id == id) return display;
+    }
+    return std::nullopt;
+}
+
+void VirtualDisplaySink::stop() {
+    if (!m_isRunning && !m_host) return;
+    m_isRunning = false;
+    m_activity.end();
+    m_watch.reset();
+    m_isReconcileScheduled = false;
+    cancelCoverTimer();
+    m_cover.reset();
+    const auto host = std::exchange(m_host, nullptr);
+    if (m_displayID) {
+        if (host) endHost(*host, *m_displayID);
+        m_log->info("Virtual display {} stopped", *m_displayID);
+    } else if (host) {
+        host->terminate();
+    }
+    m_displayID.reset();
+    m_formerDeskSize.reset();
+    m_grownDeskSize.reset();
+    m_canvas.reset();
+    m_physicalFrames.clear();
+    m_parkedFor.clear();
+}
+
+void VirtualDisplaySink::interrupt(Interruption interruption) {
+    if (!m_isRunning) return;
+    m_log->error("Virtual display interrupted: {}", rawValue(interruption));
+    stop();
+    if (onInterruption) onInterruption(interruption);
+}
+
+// A burst of notices makes one reconcile, on the next turn of the main loop.
+void VirtualDisplaySink::scheduleReconcile() {
+    if (m_isReconcileScheduled) return;
+    m_isReconcileScheduled = true;
+    m_mainLoop.post([this, self = std::weak_ptr(m_self)] {
+        if (!self.lock() || !m_isReconcileScheduled) return;
+        m_isReconcileScheduled = false;
+        reconcile();
+    });
+}
+
+void VirtualDisplaySink::reconcile() {
+    if (!m_isRunning || !m_displayID || !m_canvas) return;
+    const auto display = ownDisplay(*m_displayID);
+    if (!display) return interrupt(Interruption::displayRemoved);
+    if (m_desk->isMirrored(*m_displayID)) return interrupt(Interruption::mirrored);
+    auto physical = m_desk->physicalDisplays();
+    if (physical.empty()) return interrupt(Interruption::noPhysicalDisplay);
+    if (physical != m_parkedFor) {
+        repark(physical, *display);
+        if (!m_isRunning) return;
+        physical = m_desk->physicalDisplays();
+        m_parkedFor = physical;
+    }
+    m_physicalFrames = framesOf(physical);
+    updateCover();
+}
+
+void VirtualDisplaySink::repark(const std::vector<DeskDisplay>& physical, const OwnDisplay& display) {
+    const auto plan = DisplayParking::plan(pointSize(*m_canvas), physical, m_desk->reach());
+    if (!plan || Point{display.bounds.x, display.bounds.y} == plan->spot.origin) return;
+    if (!m_recentArrangements.admit(m_mainLoop.now())) {
+        m_log->error("Too many display arrangements in ten seconds; leaving the virtual display where it is");
+        return;
+    }
+    const std::int32_t error = arrange(*plan);
+    m_log->info("Parked the virtual display again at {}: CGError {}", pointText(plan->spot.origin), error);
+}
+
+// -1 when the host could not be asked or gave no answer in time.
+std::int32_t VirtualDisplaySink::arrange(const DisplayParking::Plan& plan) {
+    if (!m_host || !m_host->isProcessRunning() || m_host->isTerminated()) return -1;
+    if (!m_host->send(VirtualDisplayHostProtocol::arrangeCommand(plan))) return -1;
+    const auto deadline = after(arrangeTimeout);
+    try {
+        for (;;) {
+            if (const auto answer = VirtualDisplayHostProtocol::arranged(m_host->nextLine(deadline))) {
+                return answer->error;
+            }
+        }
+    } catch (const Failure&) {
+        return -1;
+    }
+}
+
+void VirtualDisplaySink::updateCover() {
+    if (!m_isRunning || !m_displayID) return;
+    const auto display = ownDisplay(*m_displayID);
+    const auto screen = m_desk->screenFrame(*m_displayID);
+    if (!display || !screen || *screen != display->bounds) return hideCover();
+    if (!m_cover) m_cover = m_desk->makeCoverWindow(m_name + " Stage", *screen);
+    if (m_cover->frame() != screen) m_cover->setFrame(*screen);
+    if (m_cover->frame() != screen) {
+        m_log->error("The cover window could not be given the virtual display's frame; keeping it off screen");
+        return hideCover();
+    }
+    if (!m_cover->isVisible()) {
+        m_cover->show();
+        m_log->info("Virtual display covered {:.0f} ms after start began", (m_mainLoop.now() - m_startedAt) * 1000);
+    }
+    const auto bounds = m_cover->frame();
+    if (bounds == display->bounds) return cancelCoverTimer();
+    m_log->error("The cover window is at {}, not on the virtual display", bounds ? rectText(*bounds) : "nowhere");
+    m_cover->hide();
+    interrupt(Interruption::notCovered);
+}
+
+void VirtualDisplaySink::hideCover() {
+    if (!m_cover || !m_cover->isVisible()) return;
+    m_cover->hide();
+    watchForScreen();
+}
+
+// The display has coverChecks * coverCheckInterval seconds to show up as a
+// screen the cover can be put on.
+void VirtualDisplaySink::watchForScreen() {
+    cancelCoverTimer();
+    if (isCovered()) return;
+    m_coverChecksLeft = coverChecks;
+    m_coverTimer = m_mainLoop.repeat(coverCheckInterval, [this, self = std::weak_ptr(m_self)] {
+        if (self.lock()) checkForScreen();
+    });
+}
+
+void VirtualDisplaySink::checkForScreen() {
+    if (!m_isRunning || isCovered()) return cancelCoverTimer();
+    reconcile();
+    --m_coverChecksLeft;
+    if (m_isRunning && !isCovered() && m_coverChecksLeft <= 0) {
+        m_log->error("The window system never showed the virtual display's screen; the Stage cannot be shown on it");
+        interrupt(Interruption::notCovered);
+    }
+}
+
+void VirtualDisplaySink::cancelCoverTimer() {
+    if (m_coverTimer) m_mainLoop.cancel(*m_coverTimer);
+    m_coverTimer.reset();
+}
+
+}  // namespace zoriva

@@ -1,0 +1,62 @@
+// A desk for the sink's tests: displays, covers and windows are whatever the
+// test sets; `change()` plays a display notice.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zoriva/sinks/VirtualDisplayDesk.hpp"
+
+namespace zoriva::testing {
+
+struct FakeCoverState {
+    bool exists = false;
+    bool isVisible = false;
+    std::string title{};
+    std::optional<Rect> frame{};
+    // When set, the window system puts the cover here whatever it is asked.
+    std::optional<Rect> forcedFrame{};
+    int presented = 0;
+};
+
+struct FakeDeskState {
+    std::optional<std::string> unavailable{};
+    DisplayParking::Reach reach = DisplayParking::Reach::anywhere;
+    std::vector<DeskDisplay> physical{};
+    std::vector<OwnDisplay> own{};
+    bool mirrored = false;
+    bool hasScreen = true;  // the screen for an own display exists
+    std::vector<std::uint32_t> removed{};
+    std::optional<Size> size{};
+    std::vector<std::pair<Size, Size>> givenBack{};  // former, grown
+    std::vector<DisplayParking::WindowRecord> windows{};
+    FakeCoverState cover{};
+    std::function<void()> changed{};  // set while watched
+};
+
+class FakeVirtualDisplayDesk final : public VirtualDisplayDesk {
+public:
+    explicit FakeVirtualDisplayDesk(std::shared_ptr<FakeDeskState> state) : m_state(std::move(state)) {}
+
+    std::optional<std::string> unavailabilityReason() override { return m_state->unavailable; }
+    DisplayParking::Reach reach() const override { return m_state->reach; }
+    std::vector<DeskDisplay> physicalDisplays() override { return m_state->physical; }
+    std::vector<OwnDisplay> ownDisplays() override { return m_state->own; }
+    bool isMirrored(std::uint32_t) override { return m_state->mirrored; }
+    std::optional<Rect> screenFrame(std::uint32_t id) override;
+    void removeStaleDisplay(std::uint32_t id) override;
+    std::optional<Size> deskSize() override { return m_state->size; }
+    void giveBackRoom(Size former, Size grown) override { m_state->givenBack.push_back({former, grown}); }
+    std::unique_ptr<Watch> watch(std::function<void()> changed) override;
+    std::unique_ptr<CoverWindow> makeCoverWindow(const std::string& title, const Rect& frame) override;
+    std::vector<DisplayParking::WindowRecord> windowList() override { return m_state->windows; }
+
+private:
+    std::shared_ptr<FakeDeskState> m_state;
+};
+
+}  // namespace zoriva::testing

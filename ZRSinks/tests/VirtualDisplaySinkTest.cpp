@@ -1,0 +1,279 @@
+// The virtual display sink's rules over a desk the test sets and the display
+// host's real entry point over its fake window system (a real child process):
+// start refusals, the report, the serial rule, the cover, re-parking and its
+// allowance, and each interruption.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "FakeVirtualDisplayDesk.hpp"
+#include "zoriva/foundation/LogRecorder.hpp"
+#include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/foundation/MemorySurface.hpp"
+#include "zoriva/sinks/VirtualDisplaySink.hpp"
+
+namespace zoriva {
+namespace {
+
+using ::testing::HasSubstr;
+using Kind = VirtualDisplayStartError::Kind;
+using testing::FakeDeskState;
+using testing::FakeVirtualDisplayDesk;
+
+// The fake host's display is number 7; the test puts it where the plan parks it.
+constexpr std::uint32_t madeID = 7;
+const DeskDisplay mainDisplay{1, {0, 0, 1920, 1080}, true};
+const Rect parked{1920, 1080, 1920, 1080};  // bottom-right of the main display
+
+std::int64_t countLines(const LogRecorder& log, const std::string& text) {
+    const auto lines = log.lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const LogLine& line) { return line.text.find(text) != std::string::npos; });
+}
+
+class VirtualDisplaySinkTest : public ::testing::Test {
+protected:
+    VirtualDisplaySinkTest() {
+        desk->physical = {mainDisplay};
+        sink.onInterruption = [this](VirtualDisplayInterruption why) { interruptions.push_back(why); };
+    }
+
+    // Starts at 1920 x 1080; the display comes on line where it is parked.
+    void startParked() {
+        sink.start(PixelSize::p1080);
+        desk->own = {{madeID, 0x07800438, parked}};
+        loop.runPending();
+    }
+
+    // The host's exit reaches the sink through the main loop.
+    bool turnUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            loop.runPending();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    ManualScheduler loop;
+    std::shared_ptr<FakeDeskState> desk = std::make_shared<FakeDeskState>();
+    VirtualDisplaySink sink{"Zoriva", loop, std::make_unique<FakeVirtualDisplayDesk>(desk),
+                            VirtualDisplayHostCommand{ZORIVA_TEST_HOST, {}}};
+    std::vector<VirtualDisplayInterruption> interruptions;
+    LogRecorder log;
+};
+
+TEST_F(VirtualDisplaySinkTest, RefusesToStartWithoutWhatADisplayNeeds) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeDeskState&, VirtualDisplaySink&)> arrange;
+        PixelSize canvas;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"switched off", [](FakeDeskState&, VirtualDisplaySink& s) { s.setSwitchedOff(true); }, PixelSize::p1080,
+         Kind::switchedOff},
+        {"no RandR", [](FakeDeskState& d, VirtualDisplaySink&) { d.unavailable = "no RandR"; }, PixelSize::p1080,
+         Kind::unavailable},
+        {"too narrow", [](FakeDeskState&, VirtualDisplaySink&) {}, {63, 1080}, Kind::invalidCanvas},
+        {"too tall", [](FakeDeskState&, VirtualDisplaySink&) {}, {1920, 16385}, Kind::invalidCanvas},
+        {"no real display", [](FakeDeskState& d, VirtualDisplaySink&) { d.physical.clear(); }, PixelSize::p1080,
+         Kind::noPhysicalDisplay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = std::make_shared<FakeDeskState>();
+        state->physical = {mainDisplay};
+        VirtualDisplaySink refusing("Zoriva", loop, std::make_unique<FakeVirtualDisplayDesk>(state),
+                                    VirtualDisplayHostCommand{ZORIVA_TEST_HOST, {}});
+        c.arrange(*state, refusing);
+        try {
+            refusing.start(c.canvas);
+            ADD_FAILURE() << "started";
+        } catch (const VirtualDisplayStartError& error) {
+            EXPECT_EQ(error.kind(), c.kind) << error.what();
+        }
+        EXPECT_FALSE(refusing.isRunning());
+        EXPECT_FALSE(state->cover.exists);
+        EXPECT_FALSE(state->changed);
+    }
+}
+
+TEST_F(VirtualDisplaySinkTest, AHostThatCannotRunMakesTheSinkUnavailable) {
+    VirtualDisplaySink missing("Zoriva", loop, std::make_unique<FakeVirtualDisplayDesk>(desk),
+                               VirtualDisplayHostCommand{"/nonexistent/zoriva", {}});
+    EXPECT_EQ(missing.unavailabilityReason(), "the display host at /nonexistent/zoriva cannot be run");
+    EXPECT_EQ(sink.unavailabilityReason(), std::nullopt);
+    sink.setSwitchedOff(true);
+    EXPECT_EQ(sink.unavailabilityReason(), "switched off");
+}
+
+TEST_F(VirtualDisplaySinkTest, StartsParkedAndCoveredAndReportsIt) {
+    startParked();
+
+    ASSERT_TRUE(sink.isRunning());
+    EXPECT_EQ(sink.cgDisplayID(), madeID);
+    ASSERT_TRUE(sink.lastStart());
+    const VirtualDisplayStartReport& report = *sink.lastStart();
+    EXPECT_EQ(report.displayID, madeID);
+    EXPECT_EQ(report.serialNumber, 0x07800438u);
+    EXPECT_GT(report.hostProcessID, 0);
+    EXPECT_EQ(report.initialOrigin, (Point{1920, 0}));
+    EXPECT_EQ(report.frame, parked);
+    EXPECT_TRUE(report.wasRearranged);
+    EXPECT_TRUE(report.isParkedOnCorner);
+    EXPECT_TRUE(desk->cover.isVisible);
+    EXPECT_EQ(desk->cover.frame, parked);
+    EXPECT_EQ(desk->cover.title, "Zoriva Stage");
+    EXPECT_EQ(countLines(log, "Virtual display 7 started in 0 ms: frame 1920x1080+1920+1080, first placed at "
+                              "1920,0, rearranged true, real displays displaced 0, corner only true"),
+              1);
+    EXPECT_EQ(countLines(log, "Virtual display covered 0 ms after start began"), 1);
+
+    sink.present(MemorySurface::make(1920, 1080));
+    EXPECT_EQ(desk->cover.presented, 1);
+}
+
+TEST_F(VirtualDisplaySinkTest, ASerialStillOnLineMakesTheNextDisplayTakeTheOtherSerial) {
+    desk->own = {{9, 0x07800438, {5000, 0, 1920, 1080}}};
+    sink.start(PixelSize::p1080);
+    ASSERT_TRUE(sink.lastStart());
+    EXPECT_EQ(sink.lastStart()->serialNumber, 0x87800438u);
+}
+
+TEST_F(VirtualDisplaySinkTest, StartingAgainAtTheSameCanvasKeepsTheDisplay) {
+    startParked();
+    const auto host = sink.lastStart()->hostProcessID;
+    sink.start(PixelSize::p1080);
+    EXPECT_EQ(sink.lastStart()->hostProcessID, host);
+    EXPECT_EQ(countLines(log, "stopped"), 0);
+}
+
+TEST_F(VirtualDisplaySinkTest, StopEndsTheHostAndDropsTheCover) {
+    startParked();
+    sink.stop();
+    EXPECT_FALSE(sink.isRunning());
+    EXPECT_FALSE(desk->cover.exists);
+    EXPECT_FALSE(desk->changed);
+    EXPECT_EQ(sink.cgDisplayID(), std::nullopt);
+    EXPECT_TRUE(sink.isOwnDisplay(madeID));  // departing until the next start has waited for it
+    EXPECT_EQ(countLines(log, "Virtual display 7 stopped"), 1);
+    EXPECT_TRUE(interruptions.empty());
+}
+
+TEST_F(VirtualDisplaySinkTest, EachLossOfTheDeskInterruptsOnceAndStops) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeDeskState&)> change;
+        VirtualDisplayInterruption expected;
+    };
+    const Case cases[] = {
+        {"display gone", [](FakeDeskState& d) { d.own.clear(); }, VirtualDisplayInterruption::displayRemoved},
+        {"mirrored", [](FakeDeskState& d) { d.mirrored = true; }, VirtualDisplayInterruption::mirrored},
+        {"no real display", [](FakeDeskState& d) { d.physical.clear(); },
+         VirtualDisplayInterruption::noPhysicalDisplay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk->mirrored = false;
+        desk->physical = {mainDisplay};
+        interruptions.clear();
+        log.clear();
+        startParked();
+        ASSERT_TRUE(sink.isRunning());
+        c.change(*desk);
+        desk->changed();
+        desk->changed();  // a burst makes one reconcile
+        loop.runPending();
+        EXPECT_EQ(interruptions, std::vector{c.expected});
+        EXPECT_FALSE(sink.isRunning());
+        EXPECT_FALSE(desk->cover.exists);
+        EXPECT_EQ(countLines(log, "Virtual display interrupted: " + std::string(rawValue(c.expected))), 1);
+        desk->own.clear();  // the host took its display with it
+    }
+}
+
+TEST_F(VirtualDisplaySinkTest, AHostThatDiesInterruptsAndItsDisplayAndRoomAreGivenBack) {
+    desk->size = Size{3840, 2160};
+    startParked();
+    ASSERT_EQ(kill(sink.lastStart()->hostProcessID, SIGKILL), 0);
+    ASSERT_TRUE(turnUntil([&] { return !interruptions.empty(); }));
+    EXPECT_EQ(interruptions, std::vector{VirtualDisplayInterruption::hostExited});
+    EXPECT_FALSE(sink.isRunning());
+    EXPECT_EQ(desk->removed, std::vector<std::uint32_t>{madeID});
+    EXPECT_EQ(desk->givenBack.size(), 1u);
+    EXPECT_EQ(countLines(log, "Virtual display interrupted: hostExited"), 1);
+}
+
+TEST_F(VirtualDisplaySinkTest, StaleDisplaysOfOursAreRemovedOnRequest) {
+    desk->own = {{9, 0x07800438, {5000, 0, 1920, 1080}}, {11, 0x050002D0, {0, 2000, 1280, 720}}};
+    EXPECT_EQ(sink.removeStaleDisplays(), (std::vector<std::uint32_t>{9, 11}));
+    EXPECT_EQ(desk->removed, (std::vector<std::uint32_t>{9, 11}));
+    EXPECT_TRUE(desk->own.empty());
+}
+
+TEST_F(VirtualDisplaySinkTest, ADisplayWithoutAScreenForFiveSecondsIsNotCovered) {
+    desk->hasScreen = false;
+    startParked();
+    loop.advance(4.95);
+    EXPECT_TRUE(sink.isRunning());
+    EXPECT_TRUE(interruptions.empty());
+    loop.advance(0.1);
+    EXPECT_EQ(interruptions, std::vector{VirtualDisplayInterruption::notCovered});
+    EXPECT_EQ(countLines(log, "never showed the virtual display's screen"), 1);
+}
+
+TEST_F(VirtualDisplaySinkTest, ACoverTheWindowSystemKeepsElsewhereStaysHiddenUntilNotCovered) {
+    desk->cover.forcedFrame = Rect{0, 0, 1920, 1080};
+    startParked();
+    EXPECT_FALSE(desk->cover.isVisible);
+    EXPECT_GE(countLines(log, "The cover window could not be given the virtual display's frame"), 1);
+    loop.advance(5.05);
+    EXPECT_EQ(interruptions, std::vector{VirtualDisplayInterruption::notCovered});
+    EXPECT_EQ(countLines(log, "Virtual display interrupted: notCovered"), 1);
+    EXPECT_FALSE(desk->cover.exists);
+}
+
+// Layouts whose plans all differ from where the display sits.
+std::vector<DeskDisplay> wideMain() { return {{1, {0, 0, 2560, 1440}, true}}; }
+std::vector<DeskDisplay> twoDisplays() { return {mainDisplay, {2, {1920, 0, 1920, 1080}, false}}; }
+
+TEST_F(VirtualDisplaySinkTest, ReparksAtMostFourTimesInTenSeconds) {
+    startParked();  // the start arranged once, at time 0
+    const auto changeTo = [&](std::vector<DeskDisplay> physical) {
+        desk->physical = std::move(physical);
+        desk->changed();
+        loop.runPending();
+    };
+    changeTo(twoDisplays());
+    changeTo(wideMain());
+    changeTo(twoDisplays());
+    EXPECT_EQ(countLines(log, "Parked the virtual display again at "), 3);
+    EXPECT_EQ(countLines(log, "Parked the virtual display again at 3840,1080: CGError 0"), 2);
+    changeTo(wideMain());
+    EXPECT_EQ(countLines(log, "Too many display arrangements in ten seconds"), 1);
+    EXPECT_EQ(countLines(log, "Parked the virtual display again at "), 3);
+    loop.advance(10.1);
+    changeTo(twoDisplays());
+    EXPECT_EQ(countLines(log, "Parked the virtual display again at "), 4);
+    EXPECT_TRUE(sink.isRunning());
+}
+
+TEST_F(VirtualDisplaySinkTest, StrayWindowsAreOtherApplicationsWindowsOnTheDisplay) {
+    startParked();
+    desk->windows = {{.id = 1, .ownerName = "firefox", .ownerProcessID = 4000, .frame = {2000, 1200, 400, 300}},
+                     {.id = 2, .ownerName = "xterm", .ownerProcessID = 4001, .frame = {100, 100, 400, 300}},
+                     {.id = 3, .ownerName = "zoriva", .ownerProcessID = std::int32_t(getpid()), .frame = parked}};
+    EXPECT_EQ(sink.strayWindows(), (std::vector<StrayWindow>{{1, "firefox", 4000, {2000, 1200, 400, 300}}}));
+}
+
+}  // namespace
+}  // namespace zoriva

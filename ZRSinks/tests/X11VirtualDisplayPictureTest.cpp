@@ -1,0 +1,126 @@
+// What a meeting application shares of the virtual display: the picture the
+// compositor rendered, presented on the cover window through OpenGL and read
+// back from the root over the monitor with ShmGetImage, as a client does.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <chrono>
+
+#include "X11SinkLoop.hpp"
+#include "zoriva/foundation/MemorySurface.hpp"
+#include "zoriva/render/GlCompositor.hpp"
+#include "zoriva/render/GlContext.hpp"
+#include "zoriva/render/RenderFrame.hpp"
+#include "zoriva/sinks/VirtualDisplaySink.hpp"
+#include "zoriva/sinks/X11VirtualDisplayDesk.hpp"
+#include "zoriva/x11/testing/FrameImages.hpp"
+#include "zoriva/x11/testing/HeadlessDesk.hpp"
+#include "zoriva/x11/testing/MeetingClient.hpp"
+
+namespace zoriva {
+namespace {
+
+// EGL unloads Mesa's software driver before the leak check runs at exit, and
+// the blocks only the driver's globals point to then look leaked. Held
+// loaded, they stay reachable.
+void holdSoftwareDriverLoaded() {
+    (void)dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+}
+
+using testing::RealTimeScheduler;
+using testing::X11SinkLoop;
+using x11::testing::HeadlessDesk;
+using x11::testing::MeetingClient;
+using x11::testing::SharedFrame;
+
+constexpr std::uint32_t background = 0x203040;
+constexpr std::uint32_t first = 0xC03010;
+constexpr std::uint32_t second = 0x20A0F0;
+constexpr int cell = 8;
+// The tile: a checkerboard drawn one source pixel per canvas pixel.
+constexpr int tileX = 320;
+constexpr int tileY = 180;
+constexpr int tileWidth = 640;
+constexpr int tileHeight = 360;
+
+std::uint32_t checker(int x, int y) {
+    return ((x / cell + y / cell) % 2 == 0) ? first : second;
+}
+
+std::shared_ptr<MemorySurface> checkerboard() {
+    auto surface = MemorySurface::make(tileWidth, tileHeight);
+    const auto bytes = surface->bytes();
+    for (int y = 0; y < tileHeight; ++y) {
+        for (int x = 0; x < tileWidth; ++x) {
+            const std::uint32_t rgb = checker(x, y);
+            std::uint8_t* pixel =
+                &bytes[std::size_t(y) * surface->bytesPerRow() + std::size_t(x) * 4];
+            pixel[0] = rgb & 0xFF;
+            pixel[1] = (rgb >> 8) & 0xFF;
+            pixel[2] = (rgb >> 16) & 0xFF;
+            pixel[3] = 0xFF;
+        }
+    }
+    return surface;
+}
+
+// Worked out from the frame's description, not from the compositor.
+std::uint32_t expected(std::int32_t x, std::int32_t y) {
+    const bool onTile = x >= tileX && x < tileX + tileWidth && y >= tileY && y < tileY + tileHeight;
+    return onTile ? checker(x - tileX, y - tileY) : background;
+}
+
+std::unique_ptr<x11::X11Connection> connect(const std::string& display) {
+    auto opened = x11::X11Connection::open(display);
+    if (!opened.connection)
+        throw std::runtime_error(opened.error);
+    return std::move(opened.connection);
+}
+
+TEST(X11VirtualDisplayPicture, AMeetingClientReadsExactlyThePictureTheCompositorRendered) {
+    holdSoftwareDriverLoaded();
+    HeadlessDesk desk({.monitors = {{.width = 1920, .height = 1080, .primary = true}}});
+    setenv("DISPLAY", desk.display().c_str(), 1);
+    const auto connection = connect(desk.display());
+    x11::EventRouter router(*connection);
+    RealTimeScheduler scheduler;
+    X11SinkLoop loop{*connection, router, scheduler};
+    const std::shared_ptr<GlContext> context = GlContext::makeOnX11(desk.display().c_str());
+    GlCompositor compositor(context, nullptr, std::nullopt);
+    VirtualDisplaySink sink("Zoriva", scheduler,
+                            std::make_unique<X11VirtualDisplayDesk>(*connection, router, context),
+                            VirtualDisplayHostCommand{ZORIVA_RANDR_HOST, {}});
+    sink.start(PixelSize::p720);
+    ASSERT_TRUE(loop.until([&] { return sink.isCovered(); }));
+
+    const RenderFrame frame{.canvas = PixelSize::p720,
+                            .background = RGBA::hex(background),
+                            .tiles = {{.source = tileSource::Surface{checkerboard()},
+                                       .srcRect = {0, 0, 1, 1},
+                                       .dstRect = {tileX, tileY, tileWidth, tileHeight}}}};
+    const auto picture = compositor.renderAndWait(frame);
+    ASSERT_TRUE(picture);
+    sink.present(picture);
+
+    MeetingClient client(desk.display());
+    const auto screen = client.screen("ZORIVA-5A52-5631-050002D0");
+    ASSERT_TRUE(screen);
+    SharedFrame shared;
+    loop.until(
+        [&] {
+            shared = client.capture(*screen);
+            return x11::testing::mismatchedPixels(shared, expected, 1) == 0;
+        },
+        std::chrono::seconds(2));
+    ASSERT_EQ(shared.width, 1280);
+    ASSERT_EQ(shared.height, 720);
+    const std::int64_t mismatched = x11::testing::mismatchedPixels(shared, expected, 1);
+    EXPECT_EQ(mismatched, 0) << "see "
+                             << x11::testing::writeComparisonPngs("virtual-display-picture", shared,
+                                                                  expected);
+    sink.stop();
+}
+
+}  // namespace
+}  // namespace zoriva

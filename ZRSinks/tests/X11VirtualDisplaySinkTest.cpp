@@ -1,0 +1,298 @@
+// The virtual display sink on a real X server with the real display host on
+// RandR, checked the way a meeting application sees it: the monitor list
+// (GetMonitors) and the root's pixels over the monitor (ShmGetImage).
+#include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+
+#include "X11SinkLoop.hpp"
+#include "zoriva/foundation/LogRecorder.hpp"
+#include "zoriva/sinks/VirtualDisplaySink.hpp"
+#include "zoriva/sinks/X11VirtualDisplayDesk.hpp"
+#include "zoriva/x11/XReply.hpp"
+#include "zoriva/x11/testing/HeadlessDesk.hpp"
+#include "zoriva/x11/testing/MeetingClient.hpp"
+
+namespace zoriva {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RealTimeScheduler;
+using testing::X11SinkLoop;
+using x11::testing::DeskMonitor;
+using x11::testing::DeskOptions;
+using x11::testing::HeadlessDesk;
+using x11::testing::MeetingClient;
+using x11::testing::SharedScreen;
+
+const PixelSize canvas = PixelSize::p720;
+const std::string ourName = "ZORIVA-5A52-5631-050002D0";
+
+// Two monitors side by side, the left one primary; the screen is 3200 x 1080.
+DeskOptions twoMonitors() {
+    return {.monitors = {{.width = 1920, .height = 1080, .primary = true}, {.x = 1920, .width = 1280, .height = 1024}}};
+}
+
+std::int64_t countLines(const LogRecorder& log, const std::string& text) {
+    const auto lines = log.lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const LogLine& line) { return line.text.find(text) != std::string::npos; });
+}
+
+std::vector<xcb_window_t> rootChildren(const HeadlessDesk& desk) {
+    xcb_connection_t* c = desk.connection();
+    const auto tree = x11::reply(c, "QueryTree", xcb_query_tree(c, desk.root()), xcb_query_tree_reply);
+    if (!tree) return {};
+    const xcb_window_t* first = xcb_query_tree_children(tree.get());
+    return {first, first + xcb_query_tree_children_length(tree.get())};
+}
+
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScreenSize&) const = default;
+};
+
+ScreenSize screenSize(const HeadlessDesk& desk) {
+    xcb_connection_t* c = desk.connection();
+    const auto geometry = x11::reply(c, "GetGeometry", xcb_get_geometry(c, desk.root()), xcb_get_geometry_reply);
+    return geometry ? ScreenSize{geometry->width, geometry->height} : ScreenSize{};
+}
+
+std::optional<SharedScreen> ours(MeetingClient& client) { return client.screen(ourName); }
+
+int openDescriptors() {
+    int count = 0;
+    DIR* directory = opendir("/proc/self/fd");
+    while (readdir(directory) != nullptr) ++count;
+    closedir(directory);
+    return count;
+}
+
+std::vector<std::string> childProcesses() {
+    std::vector<std::string> found;
+    DIR* tasks = opendir("/proc/self/task");
+    while (const dirent* task = readdir(tasks)) {
+        std::ifstream file(std::string("/proc/self/task/") + task->d_name + "/children");
+        std::string pid;
+        while (file >> pid) found.push_back(pid);
+    }
+    closedir(tasks);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::unique_ptr<x11::X11Connection> connect(const std::string& display) {
+    auto opened = x11::X11Connection::open(display);
+    if (!opened.connection) throw std::runtime_error(opened.error);
+    return std::move(opened.connection);
+}
+
+class X11VirtualDisplaySinkTest : public ::testing::Test {
+protected:
+    explicit X11VirtualDisplaySinkTest(DeskOptions options = twoMonitors()) : desk(std::move(options)) {
+        // The host is started with this process's environment.
+        setenv("DISPLAY", desk.display().c_str(), 1);
+        sink.onInterruption = [this](VirtualDisplayInterruption why) { interruptions.push_back(why); };
+    }
+
+    void startCovered() {
+        sink.start(canvas);
+        ASSERT_TRUE(loop.until([&] { return sink.isCovered(); })) << "never covered";
+    }
+
+    HeadlessDesk desk;
+    std::unique_ptr<x11::X11Connection> connection = connect(desk.display());
+    x11::EventRouter router{*connection};
+    RealTimeScheduler scheduler;
+    X11SinkLoop loop{*connection, router, scheduler};
+    VirtualDisplaySink sink{"Zoriva", scheduler,
+                            std::make_unique<X11VirtualDisplayDesk>(*connection, router, nullptr),
+                            VirtualDisplayHostCommand{ZORIVA_RANDR_HOST, {}}};
+    MeetingClient client{desk.display()};
+    std::vector<VirtualDisplayInterruption> interruptions;
+    LogRecorder log;
+};
+
+TEST_F(X11VirtualDisplaySinkTest, TheMonitorAppearsWithinASecondWhereThePlanParksItAndIsCovered) {
+    const auto plan = DisplayParking::plan({1280, 720}, {{desk.output(0), {0, 0, 1920, 1080}, true},
+                                                         {desk.output(1), {1920, 0, 1280, 1024}, false}},
+                                     DisplayParking::Reach::fromOrigin);
+    ASSERT_TRUE(plan);
+    const auto began = std::chrono::steady_clock::now();
+    sink.start(canvas);
+    const auto started = std::chrono::steady_clock::now() - began;
+
+    EXPECT_LT(started, 1s);
+    const auto screen = ours(client);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(*screen, (SharedScreen{ourName, std::int32_t(plan->spot.origin.x), std::int32_t(plan->spot.origin.y),
+                                     1280, 720, false, 0}));
+    ASSERT_TRUE(sink.lastStart());
+    EXPECT_TRUE(sink.lastStart()->isParkedOnCorner);
+    EXPECT_EQ(sink.lastStart()->frame, (Rect{plan->spot.origin.x, plan->spot.origin.y, 1280, 720}));
+    EXPECT_EQ(countLines(log, "Virtual display " + std::to_string(sink.lastStart()->displayID) + " started in"), 1);
+
+    ASSERT_TRUE(loop.until([&] { return sink.isCovered(); }));
+    const auto stack = rootChildren(desk);
+    ASSERT_FALSE(stack.empty());
+    xcb_connection_t* c = desk.connection();
+    const auto top = x11::reply(c, "GetGeometry", xcb_get_geometry(c, stack.back()), xcb_get_geometry_reply);
+    ASSERT_TRUE(top);
+    EXPECT_EQ((Rect{double(top->x), double(top->y), double(top->width), double(top->height)}), *sink.displayFrame());
+    EXPECT_EQ(countLines(log, "Virtual display covered"), 1);
+    EXPECT_TRUE(sink.strayWindows().empty());  // the cover is ours
+}
+
+TEST_F(X11VirtualDisplaySinkTest, StopTakesTheMonitorTheCoverAndTheScreensGrowthAway) {
+    const ScreenSize before = screenSize(desk);
+    const auto windows = rootChildren(desk);
+    startCovered();
+    EXPECT_NE(screenSize(desk), before);
+
+    sink.stop();
+    loop.settle();
+    EXPECT_FALSE(ours(client));
+    EXPECT_EQ(screenSize(desk), before);
+    EXPECT_EQ(rootChildren(desk), windows);
+    EXPECT_TRUE(interruptions.empty());
+}
+
+TEST_F(X11VirtualDisplaySinkTest, TheCoverRisesAboveAWindowRaisedOverIt) {
+    startCovered();
+    const Rect frame = *sink.displayFrame();
+    const xcb_window_t intruder = desk.openWindow({.x = std::int32_t(frame.x), .y = std::int32_t(frame.y),
+                                                   .colour = 0xFF0000, .overrideRedirect = true});
+    ASSERT_TRUE(loop.until([&] { return rootChildren(desk).back() != intruder; }));
+    const auto stack = rootChildren(desk);
+    EXPECT_NE(std::find(stack.begin(), stack.end(), intruder), stack.end());
+}
+
+TEST_F(X11VirtualDisplaySinkTest, StrayWindowsAreOtherApplicationsWindowsCentredOnTheDisplay) {
+    startCovered();
+    const Rect frame = *sink.displayFrame();
+    const xcb_window_t stray = desk.openWindow({.x = std::int32_t(frame.x) + 100, .y = std::int32_t(frame.y) + 100,
+                                                .wmClass = "xterm", .pid = 4242});
+    desk.openWindow({.x = 100, .y = 100, .wmClass = "xterm", .pid = 4243});
+    desk.openWindow({.x = std::int32_t(frame.x), .y = std::int32_t(frame.y), .wmClass = "menu", .pid = 4244,
+                     .overrideRedirect = true});
+    EXPECT_EQ(sink.strayWindows(),
+              (std::vector<StrayWindow>{{stray, "xterm", 4242, {frame.x + 100, frame.y + 100, 200, 200}}}));
+}
+
+TEST_F(X11VirtualDisplaySinkTest, AKilledHostEndsInHostExitedAndLeavesNothingBehind) {
+    const ScreenSize before = screenSize(desk);
+    const auto windows = rootChildren(desk);
+    startCovered();
+    ASSERT_EQ(kill(sink.lastStart()->hostProcessID, SIGKILL), 0);
+    ASSERT_TRUE(loop.until([&] { return !interruptions.empty(); }));
+    EXPECT_EQ(interruptions, std::vector{VirtualDisplayInterruption::hostExited});
+    EXPECT_FALSE(ours(client));
+    EXPECT_EQ(countLines(log, "Virtual display interrupted: hostExited"), 1);
+    EXPECT_FALSE(sink.isCovered());
+    loop.settle();
+    EXPECT_EQ(screenSize(desk), before);
+    EXPECT_EQ(rootChildren(desk), windows);
+    sink.start(canvas);
+    EXPECT_TRUE(ours(client));
+}
+
+TEST_F(X11VirtualDisplaySinkTest, EachLossOfTheDisplayEndsInItsInterruptionAndLeavesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(HeadlessDesk&, const Rect&)> change;
+        VirtualDisplayInterruption expected;
+    };
+    const Case cases[] = {
+        {"a monitor plugged where it was parked",
+         [](HeadlessDesk& d, const Rect& at) {
+             d.plug(2, {.x = std::int32_t(at.x), .y = std::int32_t(at.y), .width = 1024, .height = 768});
+         },
+         VirtualDisplayInterruption::mirrored},
+        {"deleted by another client",
+         [](HeadlessDesk& d, const Rect&) {
+             xcb_connection_t* c = d.connection();
+             const auto atom = x11::reply(c, "InternAtom", xcb_intern_atom(c, 0, std::uint16_t(ourName.size()), ourName.c_str()),
+                                          xcb_intern_atom_reply);
+             ASSERT_TRUE(atom);
+             ASSERT_FALSE(x11::check(c, "RRDeleteMonitor", xcb_randr_delete_monitor_checked(c, d.root(), atom->atom)));
+         },
+         VirtualDisplayInterruption::displayRemoved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        interruptions.clear();
+        log.clear();
+        const auto windows = rootChildren(desk);
+        startCovered();
+        c.change(desk, *sink.displayFrame());
+        ASSERT_TRUE(loop.until([&] { return !interruptions.empty(); }));
+        EXPECT_EQ(interruptions, std::vector{c.expected});
+        EXPECT_EQ(countLines(log, "Virtual display interrupted: "), 1);
+        loop.settle();
+        EXPECT_FALSE(ours(client));
+        EXPECT_EQ(rootChildren(desk), windows);
+        if (desk.monitor(2)) desk.unplug(2);
+    }
+}
+
+TEST_F(X11VirtualDisplaySinkTest, MirroringTheRealMonitorsParksTheDisplayAgain) {
+    startCovered();
+    desk.mirror(1, 0);
+    const auto plan = DisplayParking::plan({1280, 720}, {{desk.output(0), {0, 0, 1920, 1080}, true},
+                                                         {desk.output(1), {0, 0, 1920, 1080}, false}},
+                                     DisplayParking::Reach::fromOrigin);
+    ASSERT_TRUE(plan);
+    ASSERT_TRUE(loop.until([&] {
+        const auto screen = ours(client);
+        return screen && screen->x == plan->spot.origin.x && screen->y == plan->spot.origin.y && sink.isCovered();
+    }));
+    EXPECT_TRUE(interruptions.empty());
+    EXPECT_EQ(countLines(log, "Parked the virtual display again at"), 1);
+}
+
+// Repeated starts and stops leave the monitor list, the screen size, the
+// window list, the descriptors and the children where they were. Also the
+// start time a presenter waits for, from the sink's own report.
+TEST_F(X11VirtualDisplaySinkTest, RepeatedStartsAndStopsLeaveEverythingWhereItWas) {
+    constexpr int cycles = 200;
+    const auto screens = client.screens();
+    const ScreenSize size = screenSize(desk);
+    const auto windows = rootChildren(desk);
+    const int descriptors = openDescriptors();
+    const auto children = childProcesses();
+    std::vector<double> startMilliseconds;
+
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        sink.start(canvas);
+        ASSERT_TRUE(sink.isRunning()) << "cycle " << cycle;
+        startMilliseconds.push_back(sink.lastStart()->totalMilliseconds);
+        ASSERT_TRUE(loop.until([&] { return sink.isCovered(); })) << "cycle " << cycle;
+        sink.stop();
+        loop.settle();
+    }
+
+    EXPECT_EQ(client.screens(), screens);
+    EXPECT_EQ(screenSize(desk), size);
+    EXPECT_EQ(rootChildren(desk), windows);
+    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(childProcesses(), children);
+    EXPECT_TRUE(interruptions.empty());
+    startMilliseconds.resize(20);
+    std::sort(startMilliseconds.begin(), startMilliseconds.end());
+    const double median = (startMilliseconds[9] + startMilliseconds[10]) / 2;
+    RecordProperty("startTotalMillisecondsMedian", std::to_string(median));
+    std::cout << "Virtual display start, totalMilliseconds, median of the first 20: " << median << " ms\n";
+}
+
+}  // namespace
+}  // namespace zoriva

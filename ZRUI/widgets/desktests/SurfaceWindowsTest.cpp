@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include <xcb/xcb.h>
+#include <xcb/shape.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "Desk.hpp"
+#include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/ui/HUDPlacement.hpp"
+#include "zoriva/ui/MemorySettingsStore.hpp"
+#include "zoriva/ui/StageModel.hpp"
+#include "zoriva/widgets/EdgeTallyController.hpp"
+#include "zoriva/widgets/EdgeTallyWindow.hpp"
+#include "zoriva/widgets/HUDController.hpp"
+#include "zoriva/widgets/HUDPanel.hpp"
+#include "zoriva/x11/XReply.hpp"
+
+namespace zoriva {
+namespace {
+
+using testing::desk;
+
+// Lets Qt send what it has queued, then waits until the server has handled it.
+void syncQt() {
+    QApplication::processEvents();
+    xcb_connection_t* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+}
+
+// The window as the X server keeps it, read on the desk's own connection.
+struct ServerView {
+    bool overrideRedirect = false;
+    std::string wmClass;
+    std::size_t inputRectangles = 0;
+};
+
+ServerView serverView(xcb_window_t window) {
+    xcb_connection_t* c = desk().connection();
+    ServerView view;
+    const auto attributes = x11::reply(c, "GetWindowAttributes", xcb_get_window_attributes(c, window),
+                                       xcb_get_window_attributes_reply);
+    EXPECT_TRUE(attributes) << attributes.error();
+    if (attributes) view.overrideRedirect = attributes->override_redirect != 0;
+
+    const auto wmClass = x11::reply(c, "GetProperty",
+                                    xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+                                    xcb_get_property_reply);
+    if (wmClass) {
+        const auto* bytes = static_cast<const char*>(xcb_get_property_value(wmClass.get()));
+        view.wmClass.assign(bytes, std::size_t(xcb_get_property_value_length(wmClass.get())));
+    }
+
+    const auto input = x11::reply(c, "ShapeGetRectangles", xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_INPUT),
+                                  xcb_shape_get_rectangles_reply);
+    EXPECT_TRUE(input) << input.error();
+    if (input) view.inputRectangles = std::size_t(xcb_shape_get_rectangles_rectangles_length(input.get()));
+    return view;
+}
+
+TEST(SurfaceWindows, TalliesAreUnmanagedTransparentToInputAndOurs) {
+    ManualScheduler scheduler;
+    StageModel model;
+    DisplayTile tile;
+    tile.id = "left";
+    tile.number = 1;
+    tile.isShared = true;
+    tile.role = TileRole::spotlight;
+    StageSnapshot snapshot;
+    snapshot.air = AirState::live;
+    snapshot.tiles = {tile};
+    model.setDisplays({DisplayDescriptor{.id = "left", .cgDisplayID = 1, .frame = {0, 0, 1280, 800}}});
+    model.setSnapshot(snapshot);
+
+    EdgeTallyController tallies(model, scheduler);
+    tallies.start();
+    ASSERT_EQ(tallies.visibleTallyCount(), 1u);
+    syncQt();
+    const ServerView view = serverView(xcb_window_t(tallies.window("left")->winId()));
+    EXPECT_TRUE(view.overrideRedirect);
+    EXPECT_EQ(view.wmClass, std::string("zoriva\0zoriva\0", 14));
+    EXPECT_EQ(view.inputRectangles, 0u);
+}
+
+// WM_HINTS' input field: whether the window manager may give the window the keyboard.
+bool acceptsFocus(xcb_window_t window) {
+    xcb_connection_t* c = desk().connection();
+    const auto hints = x11::reply(c, "GetProperty",
+                                  xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+                                  xcb_get_property_reply);
+    if (!hints || xcb_get_property_value_length(hints.get()) < 8) return true;  // no hint: the default is yes
+    const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(hints.get()));
+    return !(words[0] & 1u) || words[1] != 0;
+}
+
+TEST(SurfaceWindows, TheHUDIsOursAndTakesTheKeyboardOnlyWhenAsked) {
+    ManualScheduler scheduler;
+    StageModel model;
+    MemorySettingsStore settings;
+    HUDController hud(model, settings, scheduler, {.reducesMotion = [] { return true; }});
+    hud.show();
+    syncQt();
+    const ServerView view = serverView(xcb_window_t(hud.panel()->winId()));
+    EXPECT_EQ(view.wmClass, std::string("zoriva\0zoriva\0", 14));
+    EXPECT_FALSE(view.overrideRedirect);
+    EXPECT_GE(view.inputRectangles, 1u);  // unlike a tally, the HUD takes clicks
+
+    const auto window = xcb_window_t(hud.panel()->winId());
+    EXPECT_FALSE(acceptsFocus(window));
+    hud.focusForKeyboard();
+    syncQt();
+    EXPECT_TRUE(acceptsFocus(window));
+    EXPECT_EQ(serverView(window).wmClass, std::string("zoriva\0zoriva\0", 14));  // the same window, still ours
+}
+
+// Runs Qt's loop until `done` holds or five seconds pass; the server's
+// notifications reach Qt on its own schedule.
+bool runUntil(const std::function<bool()>& done) {
+    QTimer wake;
+    wake.start(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+TEST(SurfaceWindows, TheHUDLeavesAnUnpluggedMonitorForTheMainOnesBottomCentre) {
+    ManualScheduler scheduler;
+    StageModel model;
+    MemorySettingsStore settings;
+    HUDPlacement::saveTopLeft(settings, {1280 + 100, 100});
+    HUDController hud(model, settings, scheduler, {.reducesMotion = [] { return true; }});
+    hud.show();
+    syncQt();
+    EXPECT_EQ(hud.panel()->pos(), QPoint(1380, 100));
+
+    const auto monitor = *desk().monitor(1);
+    desk().unplug(1);
+    const QSize size = hud.panel()->size();
+    const QPoint bottomCentre((1280 - size.width()) / 2, 800 - 72 - size.height());
+    EXPECT_TRUE(runUntil([&] { return hud.panel()->pos() == bottomCentre; })) << hud.panel()->pos().x() << ","
+                                                                               << hud.panel()->pos().y();
+    // The presenter's place is kept for when the monitor comes back.
+    EXPECT_EQ(HUDPlacement::savedTopLeft(settings), (Point{1380, 100}));
+
+    desk().plug(1, monitor);
+    EXPECT_TRUE(runUntil([&] { return hud.panel()->pos() == QPoint(1380, 100); }));
+}
+
+}  // namespace
+}  // namespace zoriva
