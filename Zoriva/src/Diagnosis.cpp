@@ -2,6 +2,8 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include "InstanceDirectory.hpp"
+#include "LogLocation.hpp"
 #include "zoriva/control/X11HotkeyProbe.hpp"
 #include "zoriva/topology/DisplayProbe.hpp"
 #include "zoriva/x11/X11Connection.hpp"
@@ -88,6 +90,7 @@ std::string diagnosisText(const Diagnosis& diagnosis) {
         text += fmt::format("  {:<22} {:<48} {}\n", hotkey.keys, hotkey.title, hotkey.state);
     }
     text += describe(diagnosis.virtualDisplay);
+    text += fmt::format("Log: {}\n", diagnosis.log);
     return text;
 }
 
@@ -111,7 +114,8 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
             {"capture", toJson(diagnosis.capture)},
             {"opengl", toJson(diagnosis.opengl)},
             {"hotkeys", diagnosis.hotkeys},
-            {"virtualDisplay", toJson(diagnosis.virtualDisplay)}};
+            {"virtualDisplay", toJson(diagnosis.virtualDisplay)},
+            {"log", diagnosis.log}};
 }
 
 int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
@@ -128,7 +132,8 @@ int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
                               .capture = diagnoseCapture(connection.displayName()),
                               .opengl = GlDiagnostics::probe(),
                               .hotkeys = probeDefaultHotkeys(connection),
-                              .virtualDisplay = diagnoseVirtualDisplay(connection)};
+                              .virtualDisplay = diagnoseVirtualDisplay(connection),
+                              .log = describeLogLocation(runningInstanceLogTarget(instancePaths().socket))};
     if (json) {
         out << diagnosisJson(diagnosis).dump(2) << "\n";
     } else {

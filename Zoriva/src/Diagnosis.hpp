@@ -29,6 +29,7 @@ struct Diagnosis {
     GlDiagnostics opengl{};
     std::vector<HotkeyStatus> hotkeys{};        // the default bindings, in order
     VirtualDisplayDiagnosis virtualDisplay{};
+    std::string log{};                          // where the running Zoriva's log goes
 };
 
 std::string diagnosisText(const Diagnosis& diagnosis);

@@ -1,7 +1,7 @@
 // zoriva: the application's entry point. The display host is this same
 // executable started again, so it is entered before anything else.
 //
-//   zoriva                           a second one brings the first forward
+//   zoriva                           runs Zoriva; a second one brings the first forward
 //   zoriva --diagnose [--json]       what Zoriva sees, then exit
 //   zoriva --intent TOKEN [TOKEN…]   hand intents to the running instance
 #include <iostream>
@@ -13,6 +13,7 @@
 #include "Diagnosis.hpp"
 #include "InstanceClaim.hpp"
 #include "IntentCommand.hpp"
+#include "ZorivaApplication.hpp"
 #include "zoriva/host/ZRVirtualDisplayHost.h"
 
 namespace {
@@ -34,13 +35,17 @@ int diagnose(int argc, char** argv) {
     return zoriva::runDiagnose(json, std::cout, std::cerr);
 }
 
-int run() {
+int run(int argc, char** argv) {
     const zoriva::InstancePaths paths = zoriva::instancePaths();
-    const zoriva::InstanceClaim claim = zoriva::claimInstance(paths);
+    zoriva::InstanceClaim claim = zoriva::claimInstance(paths);
+    if (auto* owned = std::get_if<zoriva::OwnedInstance>(&claim)) {
+        return zoriva::ZorivaApplication::run(argc, argv, std::move(*owned));
+    }
     if (std::holds_alternative<zoriva::RunningElsewhere>(claim)) {
         return zoriva::bringRunningInstanceForward(paths, std::cerr);
     }
-    return usage();
+    std::cerr << "zoriva: " << std::get<zoriva::ClaimFailure>(claim).reason << "\n";
+    return 1;
 }
 
 }  // namespace
@@ -48,7 +53,7 @@ int run() {
 int main(int argc, char** argv) {
     ZRVirtualDisplayHostRunIfRequested();
 
-    if (argc < 2) return run();
+    if (argc < 2) return run(argc, argv);
     const std::string_view command = argv[1];
     if (command == "--diagnose") return diagnose(argc, argv);
     if (command == "--intent" && argc > 2) {

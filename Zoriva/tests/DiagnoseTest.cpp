@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Diagnosis.hpp"
+#include "LogLocation.hpp"
 #include "zoriva/host/RandrSetMonitor.hpp"
 #include "zoriva/x11/XReply.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
@@ -179,6 +180,21 @@ TEST(DiagnoseTest, WithoutAnXDisplayItSaysSoInOneLineAndExits2) {
         EXPECT_THAT(run.output, HasSubstr("zoriva: "));
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     }
+}
+
+TEST(DiagnoseTest, NamesWhereTheLogGoesInWords) {
+    const struct {
+        std::optional<std::string> target;
+        std::string words;
+    } cases[] = {
+        {std::nullopt, "standard error: no Zoriva is running"},
+        {"/home/ana/.xsession-errors", "standard error: /home/ana/.xsession-errors"},
+        {"socket:[81723]", "standard error: the session's journal (journalctl --user)"},
+        {"pipe:[4411]", "standard error: a pipe to the program that started Zoriva"},
+        {"/dev/pts/3", "standard error: the terminal /dev/pts/3"},
+        {"/dev/null", "standard error: nowhere (/dev/null)"},
+    };
+    for (const auto& [target, words] : cases) EXPECT_EQ(describeLogLocation(target), words) << target.value_or("none");
 }
 
 TEST(DiagnoseTest, UnknownArgumentsGetTheUsage) {

@@ -67,6 +67,10 @@ std::int64_t mismatchedPixels(const SharedFrame& actual, const ExpectedPixel& ex
     return mismatched;
 }
 
+void writeFramePng(const std::string& path, const SharedFrame& frame) {
+    writePng(path, frame.width, frame.height, [&](auto x, auto y) { return frame.rgb(x, y); });
+}
+
 std::string writeComparisonPngs(const std::string& stem, const SharedFrame& actual, const ExpectedPixel& expected) {
     const std::string path = temporaryDirectory() + stem;
     writePng(path + "-actual.png", actual.width, actual.height, [&](auto x, auto y) { return actual.rgb(x, y); });

@@ -1,6 +1,6 @@
-// Pictures of a failed image comparison, for a person to look at: the frame
-// a client read, the frame it should have read, and their difference (black
-// where they agree, the absolute difference elsewhere).
+// Pictures of what a client read, for a person to look at; for a failed
+// comparison, the frame a client read, the frame it should have read, and
+// their difference (black where they agree, the absolute difference elsewhere).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,9 @@ std::int64_t mismatchedPixels(const SharedFrame& actual, const ExpectedPixel& ex
 
 // Writes `<stem>-actual.png`, `<stem>-expected.png` and `<stem>-difference.png`
 // in the test's temporary directory; returns the stem's full path.
+// Writes `frame` as an RGB PNG at `path`; throws std::runtime_error when it cannot.
+void writeFramePng(const std::string& path, const SharedFrame& frame);
+
 std::string writeComparisonPngs(const std::string& stem, const SharedFrame& actual, const ExpectedPixel& expected);
 
 }  // namespace zoriva::x11::testing

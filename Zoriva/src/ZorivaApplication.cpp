@@ -1,0 +1,164 @@
+#include "ZorivaApplication.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include <QApplication>
+#include <QDBusConnection>
+
+#include "InstanceServer.hpp"
+#include "PlatformServices.hpp"
+#include "QSettingsStore.hpp"
+#include "QtLogBridge.hpp"
+#include "SleepWatch.hpp"
+#include "TerminationSignals.hpp"
+#include "zoriva/engine/StageEngine.hpp"
+#include "zoriva/foundation/QtScheduler.hpp"
+#include "zoriva/foundation/ZRLog.hpp"
+#include "zoriva/host/RandrOurMonitors.hpp"
+
+namespace zoriva {
+
+namespace {
+
+constexpr const char* serverGoneLine = "The X server went away; Zoriva is ending with its state saved";
+
+// Everything Zoriva runs, in the order it is made; it goes in reverse.
+class Session {
+public:
+    Session(std::unique_ptr<x11::X11Connection> connection, OwnedInstance instance);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    int exec();
+
+    // Saves the state when the process is ending by a path that skips the
+    // normal stop: the X server went away and Qt or Xlib ends the process itself.
+    static void lastWords();
+
+private:
+    void interfaceIntent(const UserIntent& intent);
+    bool instanceIntent(const UserIntent& intent);
+    void quit(const char* why);
+    void serverGone();
+    void endLoop(int status);
+    void saveStateNow();
+
+    static Session* s_running;  // the live session, for `lastWords`
+
+    std::shared_ptr<spdlog::logger> m_log = ZRLog::logger("app");
+    QtScheduler m_mainLoop;
+    QSettingsStore m_defaults{QSettingsStore::settingsFile()};
+    PlatformServices m_platform;
+    std::shared_ptr<StageEngine> m_engine;
+    InstanceServer m_instanceServer;
+    TerminationSignals m_signals;
+    SleepWatch m_sleep;
+    bool m_isQuitting = false;
+    bool m_stateSaved = false;
+    int m_exitStatus = 0;
+};
+
+Session* Session::s_running = nullptr;
+
+Session::Session(std::unique_ptr<x11::X11Connection> connection, OwnedInstance instance)
+    : m_platform(std::move(connection), m_mainLoop, m_defaults, [this] { serverGone(); }),
+      m_engine(StageEngine::make(m_mainLoop, m_defaults, m_platform.engineServices())),
+      m_instanceServer(std::move(instance),
+                       {.intent = [this](const UserIntent& intent) { return instanceIntent(intent); },
+                        .show = [this] { m_log->info("Asked to come forward"); }}),
+      m_signals([this](int signal) { quit(::strsignal(signal)); }),
+      m_sleep(QDBusConnection::systemBus(), [this] { m_platform.notifications().systemDidWake(); }) {
+    m_engine->onInterfaceIntent = [this](const UserIntent& intent) { interfaceIntent(intent); };
+    s_running = this;
+}
+
+Session::~Session() { s_running = nullptr; }
+
+int Session::exec() {
+    // A host killed with its application leaves its monitor; none of ours runs yet.
+    host::removeStaleMonitors(m_platform.connection());
+    m_engine->start();
+    QApplication::exec();
+    m_engine->stop();
+    m_stateSaved = true;
+    if (m_exitStatus == ZorivaApplication::serverGoneStatus) {
+        // Releasing X resources on a dead server only fails, and Xlib ends
+        // the process on the first failure with lines of its own.
+        m_log->flush();
+        ::_exit(m_exitStatus);
+    }
+    m_log->info("Ended");
+    return m_exitStatus;
+}
+
+void Session::interfaceIntent(const UserIntent& intent) {
+    if (std::holds_alternative<intent::Quit>(intent)) quit("asked to quit");
+}
+
+bool Session::instanceIntent(const UserIntent& intent) {
+    if (m_isQuitting) return false;
+    m_engine->handle(intent);
+    return true;
+}
+
+void Session::quit(const char* why) {
+    if (m_isQuitting) return;
+    m_log->info("Quitting: {}", why);
+    endLoop(0);
+}
+
+void Session::serverGone() {
+    if (m_isQuitting) return;
+    saveStateNow();
+    m_log->error(serverGoneLine);
+    endLoop(ZorivaApplication::serverGoneStatus);
+}
+
+void Session::endLoop(int status) {
+    m_isQuitting = true;
+    m_exitStatus = status;
+    QApplication::exit(status);
+}
+
+void Session::saveStateNow() {
+    if (m_stateSaved) return;
+    if (m_engine->persistsState) m_defaults.setString(StageEngine::stateKey, m_engine->core().save_state());
+    m_stateSaved = true;
+}
+
+void Session::lastWords() {
+    Session* session = s_running;
+    if (session == nullptr) return;
+    session->saveStateNow();
+    if (session->m_exitStatus != ZorivaApplication::serverGoneStatus) session->m_log->error(serverGoneLine);
+    session->m_log->flush();
+    // Static destructors would run under threads that are still working.
+    ::_exit(ZorivaApplication::serverGoneStatus);
+}
+
+}  // namespace
+
+int ZorivaApplication::run(int argc, char** argv, OwnedInstance instance) {
+    auto opened = x11::X11Connection::open();
+    if (!opened.connection) {
+        std::cerr << "zoriva: " << opened.error << "\n";
+        return noDisplayStatus;
+    }
+    // Zoriva's windows are X11 windows, whatever else the session offers.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    routeQtMessagesToLog();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("zoriva");
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Qt ends the process by itself when its X connection breaks.
+    std::atexit(&Session::lastWords);
+    Session session(std::move(opened.connection), std::move(instance));
+    return session.exec();
+}
+
+}  // namespace zoriva
