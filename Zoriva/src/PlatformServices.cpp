@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include "AbsentOutputs.hpp"
 #include "zoriva/capture/CaptureService.hpp"
 #include "zoriva/capture/X11CaptureBackend.hpp"
 #include "zoriva/capture/X11CapturePermission.hpp"
 #include "zoriva/control/X11Desktop.hpp"
 #include "zoriva/foundation/QtDescriptorWatch.hpp"
 #include "zoriva/render/GlCompositor.hpp"
+#include "zoriva/sinks/StageWindowSink.hpp"
 #include "zoriva/sinks/VirtualDisplaySink.hpp"
 #include "zoriva/sinks/X11VirtualDisplayDesk.hpp"
 #include "zoriva/topology/TopologyService.hpp"
@@ -60,7 +60,7 @@ StageEngine::Services PlatformServices::engineServices() {
         .permission = std::make_unique<X11CapturePermission>(m_defaults, display),
         .hotkeys = std::make_unique<HotkeyCenter>(m_hotkeySystem, m_mainLoop),
         .activity = std::make_unique<ActivityMonitor>(m_activityEnvironment),
-        .windowSink = std::make_unique<AbsentStageWindow>(),
+        .windowSink = std::make_unique<StageWindowSink>(*m_connection, m_router, m_mainLoop, m_defaults, m_gl),
         .displaySink = std::make_unique<VirtualDisplaySink>(
             "Zoriva", m_mainLoop, std::make_unique<X11VirtualDisplayDesk>(*m_connection, m_router, m_gl)),
         .desktop = std::make_unique<X11Desktop>(*m_connection),

@@ -14,11 +14,15 @@
 #include "QSettingsStore.hpp"
 #include "QtLogBridge.hpp"
 #include "SleepWatch.hpp"
+#include "StagePictureImage.hpp"
 #include "TerminationSignals.hpp"
 #include "zoriva/engine/StageEngine.hpp"
 #include "zoriva/foundation/QtScheduler.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/host/RandrOurMonitors.hpp"
+#include "zoriva/widgets/DesktopMotion.hpp"
+#include "zoriva/widgets/DirectorSurfaces.hpp"
+#include "zoriva/widgets/InterfaceShell.hpp"
 
 namespace zoriva {
 
@@ -48,6 +52,8 @@ private:
     void endLoop(int status);
     void saveStateNow();
 
+    static HUDOptions hudOptions();
+
     static Session* s_running;  // the live session, for `lastWords`
 
     std::shared_ptr<spdlog::logger> m_log = ZRLog::logger("app");
@@ -55,6 +61,8 @@ private:
     QSettingsStore m_defaults{QSettingsStore::settingsFile()};
     PlatformServices m_platform;
     std::shared_ptr<StageEngine> m_engine;
+    InterfaceShell m_shell;
+    DirectorSurfaces m_surfaces;
     InstanceServer m_instanceServer;
     TerminationSignals m_signals;
     SleepWatch m_sleep;
@@ -68,22 +76,34 @@ Session* Session::s_running = nullptr;
 Session::Session(std::unique_ptr<x11::X11Connection> connection, OwnedInstance instance)
     : m_platform(std::move(connection), m_mainLoop, m_defaults, [this] { serverGone(); }),
       m_engine(StageEngine::make(m_mainLoop, m_defaults, m_platform.engineServices())),
+      m_shell(m_engine->model, m_defaults, [this] { return m_mainLoop.now(); }),
+      m_surfaces(m_engine->model, m_defaults, m_mainLoop, hudOptions()),
       m_instanceServer(std::move(instance),
                        {.intent = [this](const UserIntent& intent) { return instanceIntent(intent); },
-                        .show = [this] { m_log->info("Asked to come forward"); }}),
+                        .show = [this] { m_shell.bringForward(); }}),
       m_signals([this](int signal) { quit(::strsignal(signal)); }),
       m_sleep(QDBusConnection::systemBus(), [this] { m_platform.notifications().systemDidWake(); }) {
     m_engine->onInterfaceIntent = [this](const UserIntent& intent) { interfaceIntent(intent); };
+    m_shell.setPreviewReader(&stagePictureImage);
     s_running = this;
 }
 
 Session::~Session() { s_running = nullptr; }
 
+// The desktop's motion setting is read once, at start.
+HUDOptions Session::hudOptions() {
+    const bool reducesMotion = DesktopMotion::desktopReducesMotion();
+    return {.reducesMotion = [reducesMotion] { return reducesMotion; }};
+}
+
 int Session::exec() {
     // A host killed with its application leaves its monitor; none of ours runs yet.
     host::removeStaleMonitors(m_platform.connection());
     m_engine->start();
+    m_shell.start();
+    m_surfaces.start();
     QApplication::exec();
+    m_surfaces.stop();
     m_engine->stop();
     m_stateSaved = true;
     if (m_exitStatus == ZorivaApplication::serverGoneStatus) {
@@ -97,7 +117,8 @@ int Session::exec() {
 }
 
 void Session::interfaceIntent(const UserIntent& intent) {
-    if (std::holds_alternative<intent::Quit>(intent)) quit("asked to quit");
+    if (std::holds_alternative<intent::Quit>(intent)) return quit("asked to quit");
+    if (!m_shell.handle(intent)) m_surfaces.handle(intent);
 }
 
 bool Session::instanceIntent(const UserIntent& intent) {

@@ -77,7 +77,7 @@ void ActionButton::cancelHold() {
 }
 
 void ActionButton::fire() {
-    if (m_action) emit triggered(m_action->intent);
+    if (m_action) Q_EMIT triggered(m_action->intent);
 }
 
 void ActionButton::mousePressEvent(QMouseEvent* event) {

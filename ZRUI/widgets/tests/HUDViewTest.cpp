@@ -195,7 +195,7 @@ TEST_F(HUDViewTest, AKeyMenuOpenWhenItsDisplayIsUnpluggedDoesNothing) {
 
 TEST_F(HUDViewTest, MenusOfferTheSharedWordsAndSendTheChoice) {
     QMenu& layouts = *view->layoutButton().menu();
-    emit layouts.aboutToShow();
+    Q_EMIT layouts.aboutToShow();
     ASSERT_EQ(layouts.actions().size(), 5);
     EXPECT_EQ(layouts.actions()[2]->text().toStdString(), title(LayoutKind::split));
     EXPECT_EQ(layouts.actions()[2]->toolTip().toStdString(), summary(LayoutKind::split));
@@ -203,7 +203,7 @@ TEST_F(HUDViewTest, MenusOfferTheSharedWordsAndSendTheChoice) {
     layouts.actions()[2]->trigger();
 
     QMenu& lenses = *view->lensButton().menu();
-    emit lenses.aboutToShow();
+    Q_EMIT lenses.aboutToShow();
     ASSERT_EQ(lenses.actions().size(), 6);
     EXPECT_EQ(lenses.actions()[4]->text(), QStringLiteral("2×"));
     lenses.actions()[4]->trigger();
@@ -221,7 +221,7 @@ TEST_F(HUDViewTest, ALockedSpotlightReadsLockedAndTheFollowControlUnlocksIt) {
     EXPECT_EQ(view->followButton().toolTip().toStdString(), sentence(snapshot));
 
     QMenu& follow = *view->followButton().menu();
-    emit follow.aboutToShow();
+    Q_EMIT follow.aboutToShow();
     EXPECT_EQ(follow.actions()[0]->text().toStdString(), HUDWords::unlockSpotlight);
     follow.actions()[0]->trigger();
     view->followButton().click();

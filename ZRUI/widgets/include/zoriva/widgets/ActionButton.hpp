@@ -47,7 +47,7 @@ public:
     // Checks a hold in progress against the clock; the hold timer calls it.
     void pollHold();
 
-signals:
+Q_SIGNALS:
     void triggered(const zoriva::UserIntent& intent);
 
 protected:
