@@ -46,6 +46,7 @@ public:
 
 private:
     void interfaceIntent(const UserIntent& intent);
+    void comeForward();
     bool instanceIntent(const UserIntent& intent);
     void quit(const char* why);
     void serverGone();
@@ -80,7 +81,7 @@ Session::Session(std::unique_ptr<x11::X11Connection> connection, OwnedInstance i
       m_surfaces(m_engine->model, m_defaults, m_mainLoop, hudOptions()),
       m_instanceServer(std::move(instance),
                        {.intent = [this](const UserIntent& intent) { return instanceIntent(intent); },
-                        .show = [this] { m_shell.bringForward(); }}),
+                        .show = [this] { comeForward(); }}),
       m_signals([this](int signal) { quit(::strsignal(signal)); }),
       m_sleep(QDBusConnection::systemBus(), [this] { m_platform.notifications().systemDidWake(); }) {
     m_engine->onInterfaceIntent = [this](const UserIntent& intent) { interfaceIntent(intent); };
@@ -119,6 +120,11 @@ int Session::exec() {
 void Session::interfaceIntent(const UserIntent& intent) {
     if (std::holds_alternative<intent::Quit>(intent)) return quit("asked to quit");
     if (!m_shell.handle(intent)) m_surfaces.handle(intent);
+}
+
+void Session::comeForward() {
+    m_log->info("Asked to come forward");
+    m_shell.bringForward();
 }
 
 bool Session::instanceIntent(const UserIntent& intent) {
