@@ -1,9 +1,11 @@
 #include "RandrDesk.hpp"
 
-#include <thread>
+#include <cstdlib>
+#include <memory>
 
 #include "zoriva/host/RandrOurMonitors.hpp"
 #include "zoriva/x11/XReply.hpp"
+#include "zoriva/x11/testing/AwaitEvents.hpp"
 
 namespace zoriva::host::testing {
 
@@ -33,13 +35,15 @@ std::vector<x11::testing::SharedScreen> ourScreens(x11::testing::MeetingClient& 
     return ours;
 }
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+bool eventually(const x11::testing::HeadlessDesk& desk, const std::function<bool()>& done,
+                std::chrono::milliseconds patience) {
+    // A connection of its own, so the desk's own events stay where they are.
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> watcher(
+        xcb_connect(desk.display().c_str(), nullptr), &xcb_disconnect);
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(watcher.get(), desk.root(), XCB_CW_EVENT_MASK, &mask);
+    free(xcb_get_input_focus_reply(watcher.get(), xcb_get_input_focus(watcher.get()), nullptr));
+    return x11::testing::awaitEvents(watcher.get(), done, patience);
 }
 
 }  // namespace zoriva::host::testing

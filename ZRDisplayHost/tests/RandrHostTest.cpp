@@ -189,7 +189,7 @@ TEST(RandrHost, TheScreenGrowsBackAfterAnUnrelatedShrink) {
     const ScreenRect region{screen->x, screen->y, screen->width, screen->height};
 
     desk.setPrimary(1);
-    EXPECT_TRUE(eventually([&] { return holds(screenSize(desk), region); })) << screenSize(desk);
+    EXPECT_TRUE(eventually(desk, [&] { return holds(screenSize(desk), region); })) << screenSize(desk);
     EXPECT_EQ(client.screen(ourName), screen);
 
     host.send("QUIT\n");

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,6 +27,7 @@
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/sinks/ActivityAssertion.hpp"
 #include "zoriva/x11/XReply.hpp"
+#include "zoriva/x11/testing/AwaitEvents.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 
 namespace zoriva {
@@ -59,6 +59,9 @@ protected:
     void SetUp() override {
         xcb_set_screen_saver(desk.connection(), 1, 0, XCB_BLANKING_NOT_PREFERRED, XCB_EXPOSURES_DEFAULT);
         desk.movePointer(10, 10);  // counts as input: the idle second starts now
+        xcb_screensaver_select_input(m_watcher.get(), desk.root(), XCB_SCREENSAVER_EVENT_NOTIFY_MASK);
+        m_saverNotify = xcb_get_extension_data(m_watcher.get(), &xcb_screensaver_id)->first_event +
+                        XCB_SCREENSAVER_NOTIFY;
     }
 
     bool saverIsOn() {
@@ -68,14 +71,16 @@ protected:
         return info && info->state == XCB_SCREENSAVER_STATE_ON;
     }
 
-    // Polls the server's state for up to `limit`; true once the saver is on.
+    // Waits up to `limit` for the server to say the saver came on; true once it did.
     bool saverStartsWithin(std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (saverIsOn()) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return saverIsOn();
+        bool cameOn = false;
+        const auto notice = [&](const xcb_generic_event_t& event) {
+            const auto& notify = reinterpret_cast<const xcb_screensaver_notify_event_t&>(event);
+            if ((event.response_type & 0x7f) == m_saverNotify && notify.state == XCB_SCREENSAVER_STATE_ON) {
+                cameOn = true;
+            }
+        };
+        return x11::testing::awaitEvents(m_watcher.get(), [&] { return cameOn || saverIsOn(); }, limit, notice);
     }
 
     int argc = 1;
@@ -85,6 +90,10 @@ protected:
     HeadlessDesk desk;
     ScopedVariable display{"DISPLAY", desk.display()};
     ScopedVariable noSystemBus{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/zoriva-test-bus"};
+    // The saver's notices come on a connection of their own.
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_watcher{
+        xcb_connect(desk.display().c_str(), nullptr), &xcb_disconnect};
+    std::uint8_t m_saverNotify = 0;
 };
 
 TEST_F(ActivityAssertionTest, HoldsOneTokenUntilEnded) {
@@ -215,9 +224,11 @@ public:
     }
 
     // True while a granted lock is still held somewhere.
-    bool isLockHeld() const {
+    bool isLockHeld() const { return !isReleasedWithin(std::chrono::milliseconds(0)); }
+    // Waits up to `limit` for every copy of the granted lock to close.
+    bool isReleasedWithin(std::chrono::milliseconds limit) const {
         pollfd lock{m_lockEnd, POLLIN, 0};
-        return m_granted < 0 && poll(&lock, 1, 0) == 0;
+        return m_granted >= 0 || poll(&lock, 1, int(limit.count())) != 0;
     }
 
     std::vector<std::string> arguments;
@@ -250,9 +261,7 @@ bool holdsAnIdleLockFromTheStandIn() {
     const std::vector<std::string> expected{"idle", "Zoriva", "showing the Stage on a virtual display", "block"};
     const bool asked = logind.arguments == expected;
     display.end();
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (logind.isLockHeld() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
-    const bool released = !logind.isLockHeld() && !ActivityAssertion::isIdleInhibited();
+    const bool released = logind.isReleasedWithin(5s) && !ActivityAssertion::isIdleInhibited();
     std::cerr << "registered " << registered << ", inhibited " << inhibited << ", asked " << asked << ", released "
               << released << "\n";
     logindThread.quit();
