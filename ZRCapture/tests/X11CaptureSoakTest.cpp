@@ -2,24 +2,19 @@
 #include <xcb/res.h>
 
 #include <atomic>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 
 #include "X11CaptureHarness.hpp"
 #include "zoriva/x11/XReply.hpp"
+#include "zoriva/x11/testing/ProcessCensus.hpp"
 
 namespace zoriva::testing {
 namespace {
 
 constexpr std::uint32_t red = 0xff0000;
 constexpr std::uint32_t yellow = 0xffff00;
-
-std::size_t openDescriptors() {
-    return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                     std::filesystem::directory_iterator()));
-}
 
 // Every resource every client holds, by X-Resource, per type name.
 std::map<std::string, std::uint64_t> serverResources(xcb_connection_t* connection) {
@@ -51,7 +46,7 @@ std::string describe(const std::map<std::string, std::uint64_t>& counts) {
 }
 
 TEST(X11CaptureSoak, AThousandWindowsComingAndGoingLeakNothingAndNeverShowAZorivaPixel) {
-    const std::size_t descriptorsBefore = openDescriptors();
+    const std::size_t descriptorsBefore = x11::testing::openDescriptorCount();
     {
         X11CaptureHarness harness({.monitors = {{.width = 640, .height = 480, .primary = true},
                                                 {.x = 640, .width = 320, .height = 240}}});
@@ -109,7 +104,7 @@ TEST(X11CaptureSoak, AThousandWindowsComingAndGoingLeakNothingAndNeverShowAZoriv
         EXPECT_GT(inspected.load(), 10);
         EXPECT_TRUE(harness.streamErrors().empty());
     }
-    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(x11::testing::openDescriptorCount(), descriptorsBefore);
 }
 
 }  // namespace

@@ -1,18 +1,17 @@
 // Many starts and stops of the RandR host: nothing may pile up on the X
 // server (monitors, screen growth) or in the application (descriptors,
 // children). Also measures how long a start takes up to READY.
-#include <dirent.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <sstream>
 
 #include "RandrDesk.hpp"
 #include "RunningHost.hpp"
+#include "zoriva/x11/testing/ProcessCensus.hpp"
 
 namespace zoriva::host {
 namespace {
@@ -21,28 +20,6 @@ using testing::canvasConfiguration;
 using testing::RunningHost;
 using x11::testing::HeadlessDesk;
 using x11::testing::MeetingClient;
-
-int openDescriptors() {
-    int count = 0;
-    DIR* directory = opendir("/proc/self/fd");
-    while (readdir(directory) != nullptr) ++count;
-    closedir(directory);
-    return count;
-}
-
-// The process ids of this process's children, across all its threads.
-std::vector<std::string> children() {
-    std::vector<std::string> found;
-    DIR* tasks = opendir("/proc/self/task");
-    while (const dirent* task = readdir(tasks)) {
-        std::ifstream file(std::string("/proc/self/task/") + task->d_name + "/children");
-        std::string pid;
-        while (file >> pid) found.push_back(pid);
-    }
-    closedir(tasks);
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 struct DeskState {
     std::vector<x11::testing::SharedScreen> screens;
@@ -54,8 +31,8 @@ TEST(RandrHostSoak, TwoHundredStartsAndStopsLeaveEverythingWhereItWas) {
     HeadlessDesk desk({.monitors = {{.width = 1920, .height = 1080, .primary = true}}});
     MeetingClient client(desk.display());
     const DeskState before{client.screens(), testing::screenSize(desk)};
-    const int descriptors = openDescriptors();
-    const std::vector<std::string> childrenBefore = children();
+    const std::size_t descriptors = x11::testing::openDescriptorCount();
+    const std::vector<std::string> childrenBefore = x11::testing::childProcessIDs();
     const auto plan = DisplayParking::plan({1280, 720}, testing::deskDisplays(desk));
     std::vector<double> startMilliseconds;
 
@@ -75,8 +52,8 @@ TEST(RandrHostSoak, TwoHundredStartsAndStopsLeaveEverythingWhereItWas) {
     }
 
     EXPECT_EQ((DeskState{client.screens(), testing::screenSize(desk)}), before);
-    EXPECT_EQ(openDescriptors(), descriptors);
-    EXPECT_EQ(children(), childrenBefore);
+    EXPECT_EQ(x11::testing::openDescriptorCount(), descriptors);
+    EXPECT_EQ(x11::testing::childProcessIDs(), childrenBefore);
 
     startMilliseconds.resize(20);
     std::sort(startMilliseconds.begin(), startMilliseconds.end());

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 
 #include <xcb/xcb.h>
@@ -26,6 +25,7 @@
 #include "zoriva/x11/testing/FrameImages.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 #include "zoriva/x11/testing/MeetingClient.hpp"
+#include "zoriva/x11/testing/ProcessCensus.hpp"
 
 // Last: Xlib defines macros (None, Bool) that clash with ordinary names.
 #include <X11/Xlib-xcb.h>
@@ -111,11 +111,6 @@ std::string property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom) 
     const auto* bytes = static_cast<const char*>(xcb_get_property_value(value.get()));
     const int length = xcb_get_property_value_length(value.get());
     return {bytes, bytes + length};
-}
-
-std::size_t openDescriptors() {
-    return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                     std::filesystem::directory_iterator()));
 }
 
 class StageWindowSinkTest : public ::testing::Test {
@@ -302,14 +297,14 @@ TEST_F(StageWindowSinkTest, StartAndStopCyclesLeaveNoWindowsOrDescriptorsBehind)
     sink->present(picture);
     sink->stop();
     const auto windows = rootChildren(desk.connection(), desk.root());
-    const std::size_t descriptors = openDescriptors();
+    const std::size_t descriptors = x11::testing::openDescriptorCount();
     for (int cycle = 0; cycle < 25; ++cycle) {
         sink->start(canvas);
         sink->present(picture);
         sink->stop();
     }
     EXPECT_EQ(rootChildren(desk.connection(), desk.root()), windows);
-    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(x11::testing::openDescriptorCount(), descriptors);
     EXPECT_FALSE(sink->window());
 }
 

@@ -1,7 +1,6 @@
 // The virtual display sink on a real X server with the real display host on
 // RandR, checked the way a meeting application sees it: the monitor list
 // (GetMonitors) and the root's pixels over the monitor (ShmGetImage).
-#include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <iostream>
 
 #include "X11SinkLoop.hpp"
@@ -21,6 +19,7 @@
 #include "zoriva/x11/XReply.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 #include "zoriva/x11/testing/MeetingClient.hpp"
+#include "zoriva/x11/testing/ProcessCensus.hpp"
 
 namespace zoriva {
 namespace {
@@ -69,27 +68,6 @@ ScreenSize screenSize(const HeadlessDesk& desk) {
 }
 
 std::optional<SharedScreen> ours(MeetingClient& client) { return client.screen(ourName); }
-
-int openDescriptors() {
-    int count = 0;
-    DIR* directory = opendir("/proc/self/fd");
-    while (readdir(directory) != nullptr) ++count;
-    closedir(directory);
-    return count;
-}
-
-std::vector<std::string> childProcesses() {
-    std::vector<std::string> found;
-    DIR* tasks = opendir("/proc/self/task");
-    while (const dirent* task = readdir(tasks)) {
-        std::ifstream file(std::string("/proc/self/task/") + task->d_name + "/children");
-        std::string pid;
-        while (file >> pid) found.push_back(pid);
-    }
-    closedir(tasks);
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 std::unique_ptr<x11::X11Connection> connect(const std::string& display) {
     auto opened = x11::X11Connection::open(display);
@@ -274,8 +252,8 @@ TEST_F(X11VirtualDisplaySinkTest, RepeatedStartsAndStopsLeaveEverythingWhereItWa
     const auto screens = client.screens();
     const ScreenSize size = screenSize(desk);
     const auto windows = rootChildren(desk);
-    const int descriptors = openDescriptors();
-    const auto children = childProcesses();
+    const std::size_t descriptors = x11::testing::openDescriptorCount();
+    const auto children = x11::testing::childProcessIDs();
     std::vector<double> startMilliseconds;
 
     for (int cycle = 0; cycle < cycles; ++cycle) {
@@ -290,8 +268,8 @@ TEST_F(X11VirtualDisplaySinkTest, RepeatedStartsAndStopsLeaveEverythingWhereItWa
     EXPECT_EQ(client.screens(), screens);
     EXPECT_EQ(screenSize(desk), size);
     EXPECT_EQ(rootChildren(desk), windows);
-    EXPECT_EQ(openDescriptors(), descriptors);
-    EXPECT_EQ(childProcesses(), children);
+    EXPECT_EQ(x11::testing::openDescriptorCount(), descriptors);
+    EXPECT_EQ(x11::testing::childProcessIDs(), children);
     EXPECT_TRUE(interruptions.empty());
     startMilliseconds.resize(20);
     std::sort(startMilliseconds.begin(), startMilliseconds.end());
