@@ -28,8 +28,8 @@ namespace {
 
 constexpr float skippedOpacity = 0.002f;
 constexpr GLuint encodedUnit = 0;
-constexpr GLuint linearUnit = 1;
 constexpr GLuint surroundUnit = 2;
+constexpr GLuint packedUnit = 3;  // integer reads: no sampler, whose linear filter would make it incomplete
 
 bool drawable(const Rect& rect) {
     return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
@@ -339,7 +339,8 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
     if (needed > 0) glBufferSubData(GL_UNIFORM_BUFFER, 0, needed, upload.bytes().data());
 
     glBindVertexArray(gl.vertexArray);
-    for (GLuint unit : {encodedUnit, linearUnit, surroundUnit}) glBindSampler(unit, gl.sampler);
+    for (GLuint unit : {encodedUnit, surroundUnit}) glBindSampler(unit, gl.sampler);
+    glBindSampler(packedUnit, 0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_FRAMEBUFFER_SRGB);
@@ -377,7 +378,7 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
             }
             glUseProgram(program);
             bindTexture(encodedUnit, plan.scaleJobs[i].views.encoded);
-            bindTexture(linearUnit, plan.scaleJobs[i].views.linear);
+            bindTexture(packedUnit, plan.scaleJobs[i].views.packed);
             bindUniforms(gl.uniformBuffer, scaleAt[i]);
             drawQuad();
         }
@@ -399,12 +400,11 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
         const GLuint program = std::visit(
             Overloaded{[&](const draw::Tile& tile) {
                            bindTexture(encodedUnit, tile.views.encoded);
-                           bindTexture(linearUnit, tile.views.linear);
+                           bindTexture(packedUnit, tile.views.packed);
                            return programs(GlPrograms::tile, tileVariant(frame.draws[i].uniforms));
                        },
                        [&](const draw::ScaledTile&) {
                            bindTexture(encodedUnit, scaled ? scaled->texture : 0);
-                           bindTexture(linearUnit, scaled ? scaled->texture : 0);
                            return programs(GlPrograms::tile, tileVariant(frame.draws[i].uniforms));
                        },
                        [&](const draw::Text& text) {

@@ -14,12 +14,14 @@ namespace {
 
 constexpr RGBA opaqueBlack{0, 0, 0, 1};
 
-Image noise(std::int64_t width, std::int64_t height, unsigned seed) {
+// Every channel of every pixel drawn uniformly from lowest...highest.
+Image noise(std::int64_t width, std::int64_t height, unsigned seed, int lowest = 0, int highest = 255) {
     std::mt19937 random(seed);
+    std::uniform_int_distribution<int> level(lowest, highest);
     Image image = Image::filled(width, height, {0, 0, 0, 255});
     for (std::int64_t y = 0; y < height; ++y) {
         for (std::int64_t x = 0; x < width; ++x) {
-            for (int c = 0; c < 3; ++c) image.at(x, y)[c] = std::uint8_t(random() & 0xFF);
+            for (int c = 0; c < 3; ++c) image.at(x, y)[c] = std::uint8_t(level(random));
         }
     }
     return image;
@@ -115,6 +117,43 @@ INSTANTIATE_TEST_SUITE_P(Ratios, CompositorReduction,
                                            Reduction{"FivePairsDrawnWithSix", 300, 90, 41, 12},
                                            Reduction{"TwentyToOne", 400, 60, 20, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct HeavyReduction {
+    const char* name;
+    std::int64_t srcWidth, srcHeight, dstWidth, dstHeight;
+    FilterSpace space;
+    int lowest, highest;  // the source's levels
+    AverageIn expectedIn;
+};
+
+class CompositorHeavyReduction : public CompositorFilter, public ::testing::WithParamInterface<HeavyReduction> {};
+
+// Reductions near 4:1, as from a 4K display into a tile of a 1080p Stage, in
+// every filter space: the adaptive space averages a dark page in linear light
+// and a light one in encoded values.
+TEST_P(CompositorHeavyReduction, EqualsTheExactAreaFilterInItsSpace) {
+    const HeavyReduction& r = GetParam();
+    const Image source = noise(r.srcWidth, r.srcHeight, 5, r.lowest, r.highest);
+    compositor->setFilterSpace(r.space);
+    const Image picture = draw(source, {0, 0, double(r.dstWidth), double(r.dstHeight)}, {r.dstWidth, r.dstHeight});
+    EXPECT_TRUE(matches(picture, areaReduce(source, r.dstWidth, r.dstHeight, r.expectedIn), 1, testName()));
+}
+
+constexpr FilterSpace gamma = FilterSpace::gamma, linear = FilterSpace::linear, adaptive = FilterSpace::adaptive;
+
+INSTANTIATE_TEST_SUITE_P(
+    NearFourToOne, CompositorHeavyReduction,
+    ::testing::Values(HeavyReduction{"WholeFourGamma", 400, 200, 100, 50, gamma, 0, 255, AverageIn::encoded},
+                      HeavyReduction{"WholeFourLinear", 400, 200, 100, 50, linear, 0, 255, AverageIn::linearLight},
+                      HeavyReduction{"AboutFourGamma", 407, 222, 100, 54, gamma, 0, 255, AverageIn::encoded},
+                      HeavyReduction{"AboutFourLinear", 407, 222, 100, 54, linear, 0, 255, AverageIn::linearLight},
+                      HeavyReduction{"AboutFourAdaptiveDark", 407, 222, 100, 54, adaptive, 0, 60, AverageIn::linearLight},
+                      HeavyReduction{"AboutFourAdaptiveLight", 407, 222, 100, 54, adaptive, 200, 255, AverageIn::encoded},
+                      HeavyReduction{"ThreeSevenGamma", 370, 185, 100, 50, gamma, 0, 255, AverageIn::encoded},
+                      HeavyReduction{"ThreeSevenLinear", 370, 185, 100, 50, linear, 0, 255, AverageIn::linearLight},
+                      HeavyReduction{"ThreeSevenAdaptiveDark", 370, 185, 100, 50, adaptive, 0, 60, AverageIn::linearLight},
+                      HeavyReduction{"ThreeSevenAdaptiveLight", 370, 185, 100, 50, adaptive, 200, 255, AverageIn::encoded}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The exact box average of a one-texel grating at 2.5:1 alternates between
 // 0.4 and 0.6 in steps of two pixels; every four pixels average to mid-grey,
