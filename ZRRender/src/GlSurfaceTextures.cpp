@@ -16,13 +16,6 @@ void readAsBgra(GLuint texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-// An integer texture is complete only with nearest filtering.
-void readWhole(GLuint texture) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-}
-
 void drainErrors() {
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -36,10 +29,10 @@ std::optional<SurfaceViews> GlSurfaceTextures::make(std::int64_t width, std::int
     glGenTextures(1, &views.encoded);
     glBindTexture(GL_TEXTURE_2D, views.encoded);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, GLsizei(width), GLsizei(height));
-    glGenTextures(1, &views.packed);
-    glTextureView(views.packed, GL_TEXTURE_2D, views.encoded, GL_R32UI, 0, 1, 0, 1);
+    glGenTextures(1, &views.linear);
+    glTextureView(views.linear, GL_TEXTURE_2D, views.encoded, GL_SRGB8_ALPHA8, 0, 1, 0, 1);
     readAsBgra(views.encoded);
-    readWhole(views.packed);
+    readAsBgra(views.linear);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) {
         release(views);
@@ -62,7 +55,7 @@ bool GlSurfaceTextures::upload(const SurfaceViews& views, const Surface::Pixels&
 }
 
 void GlSurfaceTextures::release(const SurfaceViews& views) {
-    const GLuint names[] = {views.packed, views.encoded};
+    const GLuint names[] = {views.linear, views.encoded};
     glDeleteTextures(2, names);
 }
 

@@ -1,8 +1,5 @@
 #include "zoriva/render/ShaderSource.hpp"
 
-#include <cmath>
-#include <cstdio>
-
 namespace zoriva {
 
 namespace {
@@ -49,8 +46,8 @@ void zr_quad_vertex() {
 }
 #else
 layout(binding = 0) uniform sampler2D encodedTexture;
+layout(binding = 1) uniform sampler2D linearTexture;
 layout(binding = 2) uniform sampler2D surroundMap;
-layout(binding = 3) uniform usampler2D packedTexture;
 layout(location = 0) out vec4 fragColor;
 
 vec4 premultiply(vec4 c) { return vec4(c.rgb * c.a, c.a); }
@@ -61,9 +58,6 @@ vec3 srgbEncode(vec3 c) {
     vec3 high = 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055;
     return mix(high, low, lessThan(c, vec3(0.0031308)));
 }
-
-// The linear light of every 8-bit sRGB level, filled in when the text is made.
-const float srgbDecoded[256] = float[](ZR_SRGB_DECODED);
 
 float luma(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
@@ -97,17 +91,15 @@ vec4 tileFinish(vec4 content, float d) {
 }
 
 // One axis of the area filter for a destination pixel centred on texel
-// coordinate c, as tap pairs of two adjacent texels whose texels are read
-// whole: each weighs what the footprint covers of it, which is the value a
-// bilinear fetch of the pair would give, with exact weights and half the
-// work on llvmpipe.
+// coordinate c: each bilinear fetch averages two adjacent texels in
+// proportion to how much of each the footprint covers.
 struct Axis {
     float lo;
     float hi;
     float first;
     float footprint;
-    int minTexel;
-    int maxTexel;
+    float minPosition;
+    float maxPosition;
 };
 
 Axis axisOf(float c, float footprint, bool aligned, float firstTexel, float endTexel) {
@@ -117,25 +109,19 @@ Axis axisOf(float c, float footprint, bool aligned, float firstTexel, float endT
     axis.hi = axis.lo + footprint;
     axis.first = floor(axis.lo);
     axis.footprint = footprint;
-    axis.minTexel = int(firstTexel);
-    axis.maxTexel = int(max(endTexel - 1.0, firstTexel));
+    axis.minPosition = firstTexel + 0.5;
+    axis.maxPosition = max(endTexel - 0.5, axis.minPosition);
     return axis;
 }
 
-struct Tap {
-    int texel;
-    float weight;
-};
-
-// Texel k of the pairs: texels past the footprint weigh nothing, and a texel
-// outside the crop is read as the crop's edge texel, where the clamped fetch
-// of its pair would land.
-Tap axisTap(Axis axis, int k) {
-    float t = axis.first + float(k);
-    Tap tap;
-    tap.texel = clamp(int(t), axis.minTexel, axis.maxTexel);
-    tap.weight = clamp(min(t + 1.0, axis.hi) - max(t, axis.lo), 0.0, 1.0) / axis.footprint;
-    return tap;
+// Pair j: x is where to fetch, y its weight; pairs past the footprint weigh nothing.
+vec2 axisTap(Axis axis, int j) {
+    float a0 = axis.first + 2.0 * float(j);
+    float a = clamp(min(a0 + 1.0, axis.hi) - max(a0, axis.lo), 0.0, 1.0);
+    float b = clamp(min(a0 + 2.0, axis.hi) - max(a0 + 1.0, axis.lo), 0.0, 1.0);
+    float ab = a + b;
+    float position = a0 + 0.5 + (ab > 0.0 ? b / ab : 0.0);
+    return vec2(clamp(position, axis.minPosition, axis.maxPosition), ab / axis.footprint);
 }
 
 float surroundDarkness(vec2 p) {
@@ -144,38 +130,34 @@ float surroundDarkness(vec2 p) {
     return 1.0 - smoothstep(0.35, 0.65, value);
 }
 
-#define ZR_TEXELS_X (2 * ZR_PAIRS_X)
-#define ZR_TEXELS_Y (2 * ZR_PAIRS_Y)
-
 // The tap counts and the space are compiled in: the loops unroll, the column
-// taps are computed once per pixel, and only the sums the space needs are made.
+// taps are computed once per pixel, and only the views the space reads are read.
 vec3 resample(vec2 p, vec2 c) {
     int flags = u.taps.z;
     Axis ax = axisOf(c.x, u.srcB.z, (flags & ZR_FLAG_ALIGNED_X) != 0, u.srcD.x, u.srcD.z);
     Axis ay = axisOf(c.y, u.srcB.w, (flags & ZR_FLAG_ALIGNED_Y) != 0, u.srcD.y, u.srcD.w);
-    Tap columns[ZR_TEXELS_X];
-    for (int i = 0; i < ZR_TEXELS_X; ++i) columns[i] = axisTap(ax, i);
+    vec2 texelSize = 1.0 / u.srcB.xy;
+    vec2 columns[ZR_PAIRS_X];
+    for (int i = 0; i < ZR_PAIRS_X; ++i) {
+        columns[i] = axisTap(ax, i);
+        columns[i].x *= texelSize.x;
+    }
     vec3 encoded = vec3(0.0);
     vec3 linear = vec3(0.0);
-    for (int j = 0; j < ZR_TEXELS_Y; ++j) {
-        Tap row = axisTap(ay, j);
-        vec3 encodedRow = vec3(0.0);
-        vec3 linearRow = vec3(0.0);
-        for (int i = 0; i < ZR_TEXELS_X; ++i) {
-            uint word = texelFetch(packedTexture, ivec2(columns[i].texel, row.texel), 0).r;
-            uvec3 level = uvec3(word >> 16, word >> 8, word) & 0xFFu;
+    for (int j = 0; j < ZR_PAIRS_Y; ++j) {
+        vec2 ty = axisTap(ay, j);
+        float y = ty.x * texelSize.y;
+        for (int i = 0; i < ZR_PAIRS_X; ++i) {
+            float w = columns[i].y * ty.y;
+            vec2 at = vec2(columns[i].x, y);
 #if ZR_SPACE != ZR_SPACE_LINEAR
-            encodedRow += columns[i].weight * vec3(level);
+            encoded += w * textureLod(encodedTexture, at, 0.0).rgb;
 #endif
 #if ZR_SPACE != ZR_SPACE_GAMMA
-            linearRow += columns[i].weight *
-                         vec3(srgbDecoded[level.r], srgbDecoded[level.g], srgbDecoded[level.b]);
+            linear += w * textureLod(linearTexture, at, 0.0).rgb;
 #endif
         }
-        encoded += row.weight * encodedRow;
-        linear += row.weight * linearRow;
     }
-    encoded *= 1.0 / 255.0;
 #if ZR_SPACE == ZR_SPACE_GAMMA
     return encoded;
 #elif ZR_SPACE == ZR_SPACE_LINEAR
@@ -354,38 +336,15 @@ void zr_text_fragment() {
 #endif
 )GLSL";
 
-constexpr std::string_view decodedMarker = "ZR_SRGB_DECODED";
-
-// The sRGB transfer function's inverse for each 8-bit level, in full float precision.
-std::string decodedLevels() {
-    std::string list;
-    for (int level = 0; level < 256; ++level) {
-        const double c = level / 255.0;
-        const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        char text[32];
-        std::snprintf(text, sizeof text, "%.9e", linear);
-        list += level ? ", " : "";
-        list += text;
-    }
-    return list;
-}
-
 }  // namespace
 
-std::string_view ShaderSource::text() {
-    static const std::string text = [] {
-        std::string made(source);
-        made.replace(made.find(decodedMarker), decodedMarker.size(), decodedLevels());
-        return made;
-    }();
-    return text;
-}
+std::string_view ShaderSource::text() { return source; }
 
 std::string ShaderSource::stageSource(std::string_view entry, const ProgramVariant& variant) {
     std::string text = "#version 430 core\n";
     if (entry == vertexEntry) text += "#define ZR_VERTEX 1\n";
     text += variant.defines();
-    text += ShaderSource::text();
+    text += source;
     text += "\nvoid main() { ";
     text += entry;
     text += "(); }\n";

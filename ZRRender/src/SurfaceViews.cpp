@@ -3,7 +3,7 @@
 namespace zoriva {
 
 std::ostream& operator<<(std::ostream& out, const SurfaceViews& views) {
-    return out << "SurfaceViews(encoded " << views.encoded << ", packed " << views.packed << ")";
+    return out << "SurfaceViews(encoded " << views.encoded << ", linear " << views.linear << ")";
 }
 
 }  // namespace zoriva

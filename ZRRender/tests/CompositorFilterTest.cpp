@@ -155,6 +155,24 @@ INSTANTIATE_TEST_SUITE_P(
                       HeavyReduction{"ThreeSevenAdaptiveLight", 370, 185, 100, 50, adaptive, 200, 255, AverageIn::encoded}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A crop framed by pure red, reduced by 3.7: the edge pixels' footprints end
+// on the crop's edges, and nothing of the frame may show in them.
+TEST_F(CompositorFilter, ReductionOfACropAveragesOnlyTheCrop) {
+    const Image inner = noise(370, 185, 6);
+    Image framed = Image::filled(390, 205, {0, 0, 255, 255});
+    for (std::int64_t y = 0; y < 185; ++y) std::copy_n(inner.at(0, y), 370 * 4, framed.at(10, y + 10));
+    const RenderTile tile{.source = tileSource::Surface{surfaceFrom(framed)},
+                          .srcRect = {10.0 / 390, 10.0 / 205, 370.0 / 390, 185.0 / 205},
+                          .dstRect = {0, 0, 100, 50}};
+    const RenderFrame frame{.canvas = {100, 50}, .background = opaqueBlack, .tiles = {tile}, .slate = slate::None{}};
+    for (const FilterSpace space : {FilterSpace::gamma, FilterSpace::linear}) {
+        compositor->setFilterSpace(space);
+        const AverageIn in = space == FilterSpace::gamma ? AverageIn::encoded : AverageIn::linearLight;
+        EXPECT_TRUE(matches(readBack(compositor->renderAndWait(frame)), areaReduce(inner, 100, 50, in), 1,
+                            testName() + (space == FilterSpace::gamma ? ".gamma" : ".linear")));
+    }
+}
+
 // The exact box average of a one-texel grating at 2.5:1 alternates between
 // 0.4 and 0.6 in steps of two pixels; every four pixels average to mid-grey,
 // so no slow beat (the alias a single bilinear fetch shows) appears.

@@ -95,6 +95,7 @@ private:
     struct Frame;
     struct GlObjects;
 
+    void prepareResampling();
     std::shared_ptr<GlSurface> renderLocked(const RenderFrame& frame, bool wait);
     std::shared_ptr<Surface> addTile(const RenderTile& tile, Chrome& chrome, ScalingPlan& plan);
     std::shared_ptr<Surface> addSurfaceTile(const RenderTile& tile, const std::shared_ptr<Surface>& surface,

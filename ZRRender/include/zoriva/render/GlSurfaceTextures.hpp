@@ -1,9 +1,8 @@
 // Surface textures on GL: RGBA8 storage holding the surface's BGRA bytes as
 // they are (a straight copy; converting BGRA on upload costs the CPU several
-// times more on llvmpipe). `encoded` is the storage itself, read back in the
-// right order through a swizzle; `packed` an R32UI view of it, whose words
-// the area filter takes apart itself: on llvmpipe, reading every texel of a
-// footprint whole costs about half of fetching it in bilinear pairs. Context current.
+// times more on llvmpipe), read back in the right order through a swizzle on
+// both views. `encoded` is the storage itself, `linear` an SRGB8_ALPHA8 view
+// of it, because texelFetch ignores a sampler's sRGB decode. Context current.
 #pragma once
 
 #include "zoriva/render/SurfaceTextures.hpp"

@@ -1,8 +1,6 @@
 // The two GL texture views of one surface's texture: `encoded` reads the
-// stored sRGB values (RGBA8, filterable), `packed` reads each texel whole as
-// one 32-bit word (R32UI: B in the low byte, then G, R, A), which the area
-// filter reads without the driver's format conversion and decodes to linear
-// light itself. Zero names no texture.
+// stored sRGB values (RGBA8), `linear` decodes them to linear light
+// (SRGB8_ALPHA8). Zero names no texture.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +10,7 @@ namespace zoriva {
 
 struct SurfaceViews {
     std::uint32_t encoded = 0;
-    std::uint32_t packed = 0;
+    std::uint32_t linear = 0;
 
     bool operator==(const SurfaceViews&) const = default;
 };
