@@ -98,12 +98,14 @@ void BM_Compositor_SplitFromFull4K(benchmark::State& state) {
 }
 BENCHMARK(BM_Compositor_SplitFromFull4K)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The stall when a frame first needs a tile ratio: its program variants are
-// compiled and JIT-compiled on the spot (the shader cache is off). Compare
+// The first frame of a new compositor: every program it draws with that was
+// not prepared at creation is compiled on the spot, and llvmpipe compiles each
+// program for its state at its first draw (the shader cache is off). Compare
 // with BM_Compositor_SplitFromFull4K, the same frame once its programs exist.
-void BM_Compositor_FirstFrameOfANewRatio(benchmark::State& state) {
-    const auto left = texturedSurface(3840, 2160, 1), right = texturedSurface(3840, 2160, 2);
-    const RenderFrame frame{.canvas = canvas1080, .background = {}, .tiles = {tile(left, leftTile), tile(right, rightTile)}, .slate = slate::None{}};
+void firstFrames(benchmark::State& state, Rect left, Rect right) {
+    const auto leftSource = texturedSurface(3840, 2160, 1), rightSource = texturedSurface(3840, 2160, 2);
+    const RenderFrame frame{.canvas = canvas1080, .background = {},
+                            .tiles = {tile(leftSource, left), tile(rightSource, right)}, .slate = slate::None{}};
     for (auto _ : state) {
         state.PauseTiming();
         auto compositor = std::make_unique<GlCompositor>(context(), nullptr, std::nullopt);
@@ -114,7 +116,27 @@ void BM_Compositor_FirstFrameOfANewRatio(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+// About 4:1, which the programs prepared at creation cover.
+void BM_Compositor_FirstFrameOfANewRatio(benchmark::State& state) { firstFrames(state, leftTile, rightTile); }
 BENCHMARK(BM_Compositor_FirstFrameOfANewRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// About 8:1, beyond what creation prepares: its programs are compiled for it.
+void BM_Compositor_FirstFrameBeyondFiveToOne(benchmark::State& state) {
+    firstFrames(state, {16, 400, 470, 264.4}, {960, 400, 470, 264.4});
+}
+BENCHMARK(BM_Compositor_FirstFrameBeyondFiveToOne)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Making a compositor, which prepares the programs of enlargements and
+// reductions up to 5:1 (the shader cache is off, as above).
+void BM_Compositor_Create(benchmark::State& state) {
+    const auto gl = context();
+    for (auto _ : state) {
+        GlCompositor compositor(gl, nullptr, std::nullopt);
+        benchmark::DoNotOptimize(&compositor);
+    }
+}
+BENCHMARK(BM_Compositor_Create)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Sixteen displays whose pictures do not change: after the first frame no
 // texture is made and nothing is uploaded.

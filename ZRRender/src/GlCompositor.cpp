@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GlFunctions.hpp"
+#include "zoriva/foundation/MemorySurface.hpp"
 #include "zoriva/foundation/Overloaded.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/render/Chrome.hpp"
@@ -124,6 +125,40 @@ GlCompositor::GlCompositor(std::shared_ptr<GlContext> context, std::unique_ptr<T
     });
     m_surroundScratch = std::make_unique<ScratchTarget>(m_context, GL_R8, "Zoriva surround maps");
     m_scaleScratch = std::make_unique<ScratchTarget>(m_context, GL_RGBA8, "Zoriva scaled tiles");
+    prepareResampling();
+}
+
+namespace {
+
+// One tile per square of tap pairs, 1 to 3 (enlargements and reductions up to
+// 5:1), each with an interior and a rim, from a surface whose sides are not
+// powers of two, like a captured display's.
+RenderFrame resamplingPicture() {
+    const std::shared_ptr<Surface> surface = MemorySurface::make(45, 45);
+    const auto tile = [&](Rect place) {
+        return RenderTile{.source = tileSource::Surface{surface}, .srcRect = {0, 0, 1, 1}, .dstRect = place};
+    };
+    return {.canvas = {80, 50}, .background = {}, .tiles = {tile({0, 0, 50, 50}), tile({50, 0, 20, 20}), tile({70, 0, 10, 10})},
+            .slate = slate::None{}};
+}
+
+}  // namespace
+
+// llvmpipe compiles a program for the state it is drawn with on its first
+// draw, which costs a frame 100-200 ms per program. Drawing a small picture
+// now, through the same passes, moves that cost to start-up for every tile
+// whose pairs fit in 3 x 3 (any built variant that covers a tile draws it), so
+// the first frame of such a ratio is not late. It uses a pool and a surface
+// cache of its own, so no target, texture or count stays behind.
+void GlCompositor::prepareResampling() {
+    auto pool = std::make_unique<TargetPool>(m_context);
+    auto surfaces = std::make_unique<SurfaceTextureCache>(std::make_unique<GlSurfaceTextures>());
+    std::swap(pool, m_pool);
+    std::swap(surfaces, m_surfaces);
+    renderLocked(resamplingPicture(), true);
+    std::swap(pool, m_pool);
+    std::swap(surfaces, m_surfaces);
+    m_stats = {};
 }
 
 GlCompositor::~GlCompositor() {

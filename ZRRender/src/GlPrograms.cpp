@@ -98,7 +98,9 @@ GlPrograms::GlPrograms(const GlContext& context, std::optional<std::filesystem::
         for (const Program program : {shape, shadow, text}) m_programs[program] = build(program, {});
         for (const bool interior : {false, true}) {
             const ProgramVariant unity{.unity = true, .interior = interior};
-            m_variants[fileName(tile, unity)] = build(tile, unity);
+            const std::uint32_t built = build(tile, unity);
+            m_variants[fileName(tile, unity)] = built;
+            m_built.push_back({tile, unity, built});
         }
     } catch (...) {
         release();
@@ -117,12 +119,14 @@ void GlPrograms::release() {
         if (program) glDeleteProgram(program);
     }
     m_variants.clear();
+    m_built.clear();
 }
 
 std::uint32_t GlPrograms::operator()(Program program, const ProgramVariant& variant) {
     if (!isVariant(program)) return 0;
     const std::string name = fileName(program, variant);
     if (const auto found = m_variants.find(name); found != m_variants.end()) return found->second;
+    if (const std::uint32_t standIn = covering(program, variant)) return standIn;
     GLuint built = 0;
     try {
         built = build(program, variant);
@@ -130,7 +134,21 @@ std::uint32_t GlPrograms::operator()(Program program, const ProgramVariant& vari
         ZRLog::logger("render")->error("{} ({})", error.what(), variant.name());
     }
     m_variants[name] = built;
+    if (built) m_built.push_back({program, variant, built});
     return built;
+}
+
+std::uint32_t GlPrograms::covering(Program program, const ProgramVariant& variant) const {
+    std::vector<ProgramVariant> candidates;
+    for (const Built& built : m_built) {
+        if (built.program == program) candidates.push_back(built.variant);
+    }
+    const auto cheapest = cheapestCovering(variant, candidates);
+    if (!cheapest) return 0;
+    for (const Built& built : m_built) {
+        if (built.program == program && built.variant == *cheapest) return built.name;
+    }
+    return 0;
 }
 
 std::uint32_t GlPrograms::build(Program index, const ProgramVariant& variant) {

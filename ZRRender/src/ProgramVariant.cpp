@@ -51,6 +51,22 @@ ProgramVariant surroundVariant(const QuadUniforms& u) {
     return {.surroundTaps = std::clamp(u.taps[3], 1, maxSurroundTaps)};
 }
 
+bool covers(const ProgramVariant& built, const ProgramVariant& wanted) {
+    ProgramVariant widened = wanted;
+    widened.pairsX = built.pairsX;
+    widened.pairsY = built.pairsY;
+    return widened == built && built.pairsX >= wanted.pairsX && built.pairsY >= wanted.pairsY;
+}
+
+std::optional<ProgramVariant> cheapestCovering(const ProgramVariant& wanted, std::span<const ProgramVariant> built) {
+    std::optional<ProgramVariant> cheapest;
+    for (const ProgramVariant& candidate : built) {
+        if (!covers(candidate, wanted)) continue;
+        if (!cheapest || candidate.pairsX * candidate.pairsY < cheapest->pairsX * cheapest->pairsY) cheapest = candidate;
+    }
+    return cheapest;
+}
+
 std::string ProgramVariant::defines() const {
     std::string text;
     if (unity) text += "#define ZR_UNITY 1\n";

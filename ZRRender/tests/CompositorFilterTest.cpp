@@ -14,12 +14,14 @@ namespace {
 
 constexpr RGBA opaqueBlack{0, 0, 0, 1};
 
-Image noise(std::int64_t width, std::int64_t height, unsigned seed) {
+// Every channel of every pixel drawn uniformly from lowest...highest.
+Image noise(std::int64_t width, std::int64_t height, unsigned seed, int lowest = 0, int highest = 255) {
     std::mt19937 random(seed);
+    std::uniform_int_distribution<int> level(lowest, highest);
     Image image = Image::filled(width, height, {0, 0, 0, 255});
     for (std::int64_t y = 0; y < height; ++y) {
         for (std::int64_t x = 0; x < width; ++x) {
-            for (int c = 0; c < 3; ++c) image.at(x, y)[c] = std::uint8_t(random() & 0xFF);
+            for (int c = 0; c < 3; ++c) image.at(x, y)[c] = std::uint8_t(level(random));
         }
     }
     return image;
@@ -115,6 +117,61 @@ INSTANTIATE_TEST_SUITE_P(Ratios, CompositorReduction,
                                            Reduction{"FivePairsDrawnWithSix", 300, 90, 41, 12},
                                            Reduction{"TwentyToOne", 400, 60, 20, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct HeavyReduction {
+    const char* name;
+    std::int64_t srcWidth, srcHeight, dstWidth, dstHeight;
+    FilterSpace space;
+    int lowest, highest;  // the source's levels
+    AverageIn expectedIn;
+};
+
+class CompositorHeavyReduction : public CompositorFilter, public ::testing::WithParamInterface<HeavyReduction> {};
+
+// Reductions near 4:1, as from a 4K display into a tile of a 1080p Stage, in
+// every filter space: the adaptive space averages a dark page in linear light
+// and a light one in encoded values.
+TEST_P(CompositorHeavyReduction, EqualsTheExactAreaFilterInItsSpace) {
+    const HeavyReduction& r = GetParam();
+    const Image source = noise(r.srcWidth, r.srcHeight, 5, r.lowest, r.highest);
+    compositor->setFilterSpace(r.space);
+    const Image picture = draw(source, {0, 0, double(r.dstWidth), double(r.dstHeight)}, {r.dstWidth, r.dstHeight});
+    EXPECT_TRUE(matches(picture, areaReduce(source, r.dstWidth, r.dstHeight, r.expectedIn), 1, testName()));
+}
+
+constexpr FilterSpace gamma = FilterSpace::gamma, linear = FilterSpace::linear, adaptive = FilterSpace::adaptive;
+
+INSTANTIATE_TEST_SUITE_P(
+    NearFourToOne, CompositorHeavyReduction,
+    ::testing::Values(HeavyReduction{"WholeFourGamma", 400, 200, 100, 50, gamma, 0, 255, AverageIn::encoded},
+                      HeavyReduction{"WholeFourLinear", 400, 200, 100, 50, linear, 0, 255, AverageIn::linearLight},
+                      HeavyReduction{"AboutFourGamma", 407, 222, 100, 54, gamma, 0, 255, AverageIn::encoded},
+                      HeavyReduction{"AboutFourLinear", 407, 222, 100, 54, linear, 0, 255, AverageIn::linearLight},
+                      HeavyReduction{"AboutFourAdaptiveDark", 407, 222, 100, 54, adaptive, 0, 60, AverageIn::linearLight},
+                      HeavyReduction{"AboutFourAdaptiveLight", 407, 222, 100, 54, adaptive, 200, 255, AverageIn::encoded},
+                      HeavyReduction{"ThreeSevenGamma", 370, 185, 100, 50, gamma, 0, 255, AverageIn::encoded},
+                      HeavyReduction{"ThreeSevenLinear", 370, 185, 100, 50, linear, 0, 255, AverageIn::linearLight},
+                      HeavyReduction{"ThreeSevenAdaptiveDark", 370, 185, 100, 50, adaptive, 0, 60, AverageIn::linearLight},
+                      HeavyReduction{"ThreeSevenAdaptiveLight", 370, 185, 100, 50, adaptive, 200, 255, AverageIn::encoded}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A crop framed by pure red, reduced by 3.7: the edge pixels' footprints end
+// on the crop's edges, and nothing of the frame may show in them.
+TEST_F(CompositorFilter, ReductionOfACropAveragesOnlyTheCrop) {
+    const Image inner = noise(370, 185, 6);
+    Image framed = Image::filled(390, 205, {0, 0, 255, 255});
+    for (std::int64_t y = 0; y < 185; ++y) std::copy_n(inner.at(0, y), 370 * 4, framed.at(10, y + 10));
+    const RenderTile tile{.source = tileSource::Surface{surfaceFrom(framed)},
+                          .srcRect = {10.0 / 390, 10.0 / 205, 370.0 / 390, 185.0 / 205},
+                          .dstRect = {0, 0, 100, 50}};
+    const RenderFrame frame{.canvas = {100, 50}, .background = opaqueBlack, .tiles = {tile}, .slate = slate::None{}};
+    for (const FilterSpace space : {FilterSpace::gamma, FilterSpace::linear}) {
+        compositor->setFilterSpace(space);
+        const AverageIn in = space == FilterSpace::gamma ? AverageIn::encoded : AverageIn::linearLight;
+        EXPECT_TRUE(matches(readBack(compositor->renderAndWait(frame)), areaReduce(inner, 100, 50, in), 1,
+                            testName() + (space == FilterSpace::gamma ? ".gamma" : ".linear")));
+    }
+}
 
 // The exact box average of a one-texel grating at 2.5:1 alternates between
 // 0.4 and 0.6 in steps of two pixels; every four pixels average to mid-grey,

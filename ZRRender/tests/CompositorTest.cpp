@@ -156,3 +156,36 @@ TEST_F(CompositorFrames, AGhostNeverGetsALabel) {
 
 }  // namespace
 }  // namespace zoriva::testing
+
+namespace zoriva::testing {
+namespace {
+
+using CompositorPrograms = ImageTest;
+
+// A new compositor has its programs for enlargements and reductions up to 5:1
+// ready, so the first frame at such a ratio compiles nothing; a steeper one
+// has its own compiled.
+TEST_F(CompositorPrograms, FirstFramesUpToFiveToOneCompileNothing) {
+    const auto surface = surfaceFrom(Image::filled(400, 300, {90, 120, 150, 255}));
+    const auto compiled = [&] { return compositor->programs().origins().compiled; };
+    const std::int64_t atCreation = compiled();
+    const struct {
+        Rect place;
+        bool compiles;
+    } cases[] = {
+        {{0, 0, 600, 450}, false},  // enlarged
+        {{0, 0, 177, 133}, false},  // 2.26:1
+        {{0, 0, 90, 80}, false},    // 4.4:1 across, 3.75:1 down
+        {{0, 0, 200, 70}, false},   // 2:1 across, 4.3:1 down
+        {{0, 0, 48, 36}, true},     // 8.3:1
+    };
+    for (const auto& c : cases) {
+        const std::int64_t before = compiled();
+        ASSERT_TRUE(compositor->renderAndWait(frameOf({600, 450}, {surfaceTile(surface, c.place)})));
+        EXPECT_EQ(compiled() > before, c.compiles) << c.place;
+    }
+    EXPECT_GT(atCreation, 0);
+}
+
+}  // namespace
+}  // namespace zoriva::testing

@@ -65,6 +65,23 @@ TEST(GlPrograms, AllCompileAndLinkFromTheSource) {
     EXPECT_EQ(programs.origins().loadedFromCache, 0);
 }
 
+// A built variant with at least the wanted pairs on each axis draws the same
+// picture, so it stands in and nothing is compiled; one with fewer does not.
+TEST(GlPrograms, ABuiltVariantWithMorePairsStandsIn) {
+    const auto context = testContext();
+    ASSERT_TRUE(context->makeCurrent());
+    GlPrograms programs(*context, std::nullopt);
+    const std::uint32_t wide = programs(GlPrograms::tile, {.pairsX = 3, .pairsY = 3});
+    ASSERT_NE(wide, 0u);
+    const auto compiled = programs.origins().compiled;
+    EXPECT_EQ(programs(GlPrograms::tile, {.pairsX = 2, .pairsY = 3}), wide);
+    EXPECT_EQ(programs(GlPrograms::tile, {.pairsX = 1, .pairsY = 1}), wide);
+    EXPECT_EQ(programs.origins().compiled, compiled);
+    EXPECT_NE(programs(GlPrograms::tile, {.pairsX = 4, .pairsY = 3}), wide);
+    EXPECT_NE(programs(GlPrograms::tile, {.interior = true, .pairsX = 2, .pairsY = 2}), wide);
+    EXPECT_EQ(programs.origins().compiled, compiled + 2);
+}
+
 // A variant that does not compile fails that frame's draw, not the process,
 // and is not compiled again every frame.
 TEST(GlPrograms, AVariantThatDoesNotBuildIsZeroOnce) {

@@ -53,6 +53,37 @@ TEST(ProgramVariant, ScratchJobsTakeOnlyWhatTheirProgramReads) {
     EXPECT_EQ(surroundVariant(job).surroundTaps, 1);
 }
 
+struct CoveringCase {
+    const char* name;
+    ProgramVariant wanted;
+    std::optional<ProgramVariant> expected;
+};
+
+// A built variant stands in for a wanted one only when it draws the same
+// picture: the same program in every respect, with no fewer pairs on either axis.
+TEST(ProgramVariant, TheCheapestBuiltVariantThatCoversStandsIn) {
+    using enum FilterSpace;
+    const ProgramVariant built[] = {
+        {.pairsX = 3, .pairsY = 3}, {.pairsX = 2, .pairsY = 2}, {.pairsX = 8, .pairsY = 2},
+        {.interior = true, .pairsX = 3, .pairsY = 3}, {.space = linear, .pairsX = 6, .pairsY = 6},
+        {.unity = true}, {.surroundTaps = 4}};
+    const CoveringCase cases[] = {
+        {"itself", {.pairsX = 2, .pairsY = 2}, ProgramVariant{.pairsX = 2, .pairsY = 2}},
+        {"the smaller of two covering", {.pairsX = 1, .pairsY = 2}, ProgramVariant{.pairsX = 2, .pairsY = 2}},
+        {"wider on one axis", {.pairsX = 3, .pairsY = 1}, ProgramVariant{.pairsX = 3, .pairsY = 3}},
+        {"only a long one covers", {.pairsX = 6, .pairsY = 2}, ProgramVariant{.pairsX = 8, .pairsY = 2}},
+        {"too many pairs on y", {.pairsX = 3, .pairsY = 4}, std::nullopt},
+        {"the edge treatment must match", {.interior = true, .pairsX = 2, .pairsY = 3},
+         ProgramVariant{.interior = true, .pairsX = 3, .pairsY = 3}},
+        {"the space must match", {.space = adaptive, .pairsX = 2, .pairsY = 2}, std::nullopt},
+        {"another space covers its own", {.space = linear, .pairsX = 4, .pairsY = 1},
+         ProgramVariant{.space = linear, .pairsX = 6, .pairsY = 6}},
+        {"a unity read is no reduction", {.unity = true, .sharpened = true}, std::nullopt},
+        {"surround taps must match", {.surroundTaps = 2}, std::nullopt},
+    };
+    for (const CoveringCase& c : cases) EXPECT_EQ(cheapestCovering(c.wanted, built), c.expected) << c.name;
+}
+
 TEST(ProgramVariant, NamesAndSourcesTellVariantsApart) {
     const ProgramVariant variants[] = {
         {}, {.unity = true}, {.unity = true, .sharpened = true}, {.interior = true},

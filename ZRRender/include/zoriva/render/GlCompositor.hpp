@@ -56,7 +56,10 @@ public:
     };
 
     // Throws CreationError when the programs or the fixed GL objects cannot be
-    // made. A null rasteriser means the FreeType one.
+    // made. A null rasteriser means the FreeType one. Draws one small picture
+    // so that the resampling programs of enlargements and reductions up to
+    // 5:1 are compiled before any frame needs them (on llvmpipe without its
+    // disk cache, about half a second).
     GlCompositor(std::shared_ptr<GlContext> context, std::unique_ptr<TextRasterizer> rasterizer,
                  std::optional<std::filesystem::path> programCache = GlPrograms::defaultCacheDirectory());
     ~GlCompositor() override;
@@ -95,6 +98,7 @@ private:
     struct Frame;
     struct GlObjects;
 
+    void prepareResampling();
     std::shared_ptr<GlSurface> renderLocked(const RenderFrame& frame, bool wait);
     std::shared_ptr<Surface> addTile(const RenderTile& tile, Chrome& chrome, ScalingPlan& plan);
     std::shared_ptr<Surface> addSurfaceTile(const RenderTile& tile, const std::shared_ptr<Surface>& surface,

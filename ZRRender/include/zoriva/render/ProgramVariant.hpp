@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "zoriva/render/FilterSpace.hpp"
@@ -35,6 +37,14 @@ struct ProgramVariant {
 // 16): pairs beyond the footprint weigh nothing, so rounding up changes no
 // value, and it keeps the number of variants a moving tile meets small.
 std::int32_t compiledPairs(std::int32_t pairs);
+
+// True when `built` draws exactly what `wanted` draws: the same program in
+// every respect but at least as many tap pairs on each axis, since pairs
+// beyond a footprint weigh nothing.
+bool covers(const ProgramVariant& built, const ProgramVariant& wanted);
+// Of the `built` variants that cover `wanted`, the one reading the fewest
+// texels per pixel; none when no variant covers it.
+std::optional<ProgramVariant> cheapestCovering(const ProgramVariant& wanted, std::span<const ProgramVariant> built);
 
 // The variants for a tile quad, a scale-scratch job and a surround job.
 ProgramVariant tileVariant(const QuadUniforms& uniforms);
