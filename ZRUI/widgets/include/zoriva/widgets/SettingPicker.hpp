@@ -1,0 +1,67 @@
+// A setting chosen from a menu, with a line under it saying what the current
+// choice does: Follow and Lens in the popover and the main window. Choosing
+// an entry sends its intent; the menu shows what the model says, so a setting
+// changed by a hotkey shows here too.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QWidget>
+
+#include "zoriva/foundation/StageSnapshot.hpp"
+#include "zoriva/foundation/UserIntent.hpp"
+#include "zoriva/ui/StageModel.hpp"
+#include "zoriva/widgets/ModelObservation.hpp"
+
+namespace zoriva {
+
+struct SettingChoice {
+    std::string title{};
+    std::string summary{};  // the entry's tool tip
+    UserIntent intent{};    // sent when the entry is chosen
+
+    bool operator==(const SettingChoice&) const = default;
+};
+
+// What the picker shows for one snapshot.
+struct SettingMenu {
+    std::vector<SettingChoice> choices{};
+    std::size_t current = 0;  // index into `choices`
+    std::string line{};       // what the current choice does
+
+    bool operator==(const SettingMenu&) const = default;
+};
+
+// The Follow modes, with the snapshot's sentence (it names a locked spotlight).
+SettingMenu followMenu(const StageSnapshot& snapshot);
+// Off, Auto, Window and the zoom steps; a factor that is not a step (an older
+// choice loaded from disk) is added, so it never reads as another setting.
+SettingMenu lensMenu(const StageSnapshot& snapshot);
+
+class SettingPicker : public QWidget {
+public:
+    using Reader = std::function<SettingMenu(const StageSnapshot&)>;
+
+    // `model` must outlive the picker.
+    SettingPicker(StageModel& model, std::string_view accessibleName, Reader read, QWidget* parent = nullptr);
+
+    QComboBox& menu() { return *m_menu; }
+    QLabel& line() { return *m_line; }
+
+private:
+    void refresh();
+
+    StageModel& m_model;
+    Reader m_read;
+    QComboBox* m_menu;
+    QLabel* m_line;
+    std::vector<SettingChoice> m_choices;  // one per menu entry
+    ModelObservation m_observation;
+};
+
+}  // namespace zoriva
