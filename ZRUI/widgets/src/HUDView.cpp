@@ -24,6 +24,7 @@
 #include "zoriva/widgets/ActionButton.hpp"
 #include "zoriva/widgets/AirLamp.hpp"
 #include "zoriva/widgets/HUDDisplayKey.hpp"
+#include "zoriva/widgets/MenuButton.hpp"
 #include "zoriva/widgets/QtText.hpp"
 #include "zoriva/widgets/ReadabilityBadge.hpp"
 #include "zoriva/widgets/ZRColor.hpp"
@@ -50,7 +51,7 @@ QLabel* caption(std::string_view text, QWidget* parent) {
 }
 
 QToolButton* menuButton(QWidget* parent, QToolButton::ToolButtonPopupMode mode) {
-    auto* button = new QToolButton(parent);
+    auto* button = new MenuButton(parent);
     button->setPopupMode(mode);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setMinimumHeight(ZRDesign::controlHeight);
