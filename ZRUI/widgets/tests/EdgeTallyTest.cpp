@@ -74,7 +74,7 @@ TEST_F(EdgeTallyControllerTest, StartShowsATallyForEachDisplayViewersSee) {
     EXPECT_EQ(tallies.window("left")->view().entry().state, EdgeTallyState::live);
     EXPECT_EQ(tallies.window("middle")->view().entry().state, EdgeTallyState::seen);
     EXPECT_EQ(tallies.window("middle")->geometry(),
-              rounded(EdgeTallyGeometry::windowFrame({1920, 0, 1920, 1080})));
+              rounded(EdgeTallyGeometry::windowFrame({1920, 0, 1920, 1080}, 1)));
 }
 
 TEST_F(EdgeTallyControllerTest, FollowsTheAirStateOnTheNextTurnOfTheLoop) {
@@ -113,7 +113,7 @@ TEST_F(EdgeTallyControllerTest, AnUnpluggedDisplaysTallyGoesAndAMovedOneFollows)
     scheduler.runPending();
     EXPECT_EQ(tallies.window("left"), nullptr);
     EXPECT_EQ(tallies.windowCount(), 2u);
-    EXPECT_EQ(tallies.window("middle")->geometry(), rounded(EdgeTallyGeometry::windowFrame({0, 0, 2560, 1440})));
+    EXPECT_EQ(tallies.window("middle")->geometry(), rounded(EdgeTallyGeometry::windowFrame({0, 0, 2560, 1440}, 1)));
 
     // Less than a point is rounding, not a move.
     EdgeTallyWindow* middle = tallies.window("middle");
@@ -121,7 +121,7 @@ TEST_F(EdgeTallyControllerTest, AnUnpluggedDisplaysTallyGoesAndAMovedOneFollows)
     model.setDisplays(displays);
     scheduler.runPending();
     EXPECT_EQ(tallies.window("middle"), middle);
-    EXPECT_EQ(middle->geometry(), rounded(EdgeTallyGeometry::windowFrame({0, 0, 2560, 1440})));
+    EXPECT_EQ(middle->geometry(), rounded(EdgeTallyGeometry::windowFrame({0, 0, 2560, 1440}, 1)));
 }
 
 TEST_F(EdgeTallyControllerTest, AHeldBackDisplayShowsNoTallyAndStopClosesEverything) {
