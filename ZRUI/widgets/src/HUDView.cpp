@@ -27,6 +27,7 @@
 #include "zoriva/widgets/MenuButton.hpp"
 #include "zoriva/widgets/QtText.hpp"
 #include "zoriva/widgets/ReadabilityBadge.hpp"
+#include "zoriva/widgets/SettingMenu.hpp"
 #include "zoriva/widgets/ZRColor.hpp"
 #include "zoriva/widgets/ZRDesign.hpp"
 #include "zoriva/widgets/ZRType.hpp"
@@ -328,13 +329,7 @@ void HUDView::fillLayoutMenu(QMenu& menu) const {
 
 void HUDView::fillLensMenu(QMenu& menu) const {
     menu.clear();
-    const LensSetting current = m_model.snapshot().lens;
-    std::vector<LensSetting> choices{lens::Off{}, lens::Auto{}, lens::Window{}};
-    for (const double factor : lens::zoomSteps) choices.push_back(lens::Zoom{factor});
-    for (const LensSetting& choice : choices) {
-        addChoice(menu, title(choice), summary(choice), choice == current,
-                  [this, choice] { m_model.send(intent::SetLens{choice}); });
-    }
+    addChoices(menu, lensMenu(m_model.snapshot()));
 }
 
 void HUDView::fillFollowMenu(QMenu& menu) const {
@@ -345,9 +340,14 @@ void HUDView::fillFollowMenu(QMenu& menu) const {
         connect(unlock, &QAction::triggered, &menu, [this] { m_model.send(intent::SetSpotlightLocked{false}); });
         menu.addSeparator();
     }
-    for (const FollowKind follow : allCases<FollowKind>()) {
-        addChoice(menu, title(follow), summary(follow), follow == snapshot.follow,
-                  [this, follow] { m_model.send(intent::SetFollow{follow}); });
+    addChoices(menu, followMenu(snapshot));
+}
+
+void HUDView::addChoices(QMenu& menu, const SettingMenu& setting) const {
+    for (std::size_t i = 0; i < setting.choices.size(); ++i) {
+        const SettingChoice& choice = setting.choices[i];
+        addChoice(menu, choice.title, choice.summary, i == setting.current,
+                  [this, intent = choice.intent] { m_model.send(intent); });
     }
 }
 

@@ -217,6 +217,15 @@ TEST_F(HUDViewTest, MenusOfferTheSharedWordsAndSendTheChoice) {
 
     EXPECT_EQ(sent, (std::vector<UserIntent>{intent::SetLayout{LayoutKind::split}, intent::SetLens{lens::Zoom{2}},
                                              intent::SetLens{lens::Off{}}}));
+
+    // A factor that is not a step, loaded from an older choice, is offered and checked as itself.
+    StageSnapshot snapshot = model.snapshot();
+    snapshot.lens = lens::Zoom{2.5};
+    model.setSnapshot(snapshot);
+    Q_EMIT lenses.aboutToShow();
+    ASSERT_EQ(lenses.actions().size(), 7);
+    EXPECT_EQ(lenses.actions()[6]->text(), QStringLiteral("2.5×"));
+    EXPECT_TRUE(lenses.actions()[6]->isChecked());
 }
 
 TEST_F(HUDViewTest, ALockedSpotlightReadsLockedAndTheFollowControlUnlocksIt) {

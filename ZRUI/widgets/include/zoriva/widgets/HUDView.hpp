@@ -29,6 +29,7 @@ class ActionButton;
 class AirLamp;
 class HUDDisplayKey;
 class ReadabilityBadge;
+struct SettingMenu;
 
 class HUDView final : public QWidget {
 public:
@@ -67,6 +68,7 @@ private:
     void fillLayoutMenu(QMenu& menu) const;
     void fillLensMenu(QMenu& menu) const;
     void fillFollowMenu(QMenu& menu) const;
+    void addChoices(QMenu& menu, const SettingMenu& setting) const;
     void keyGesture(const DisplayID& display, DisplayKeyGesture gesture) const;
     std::optional<DisplayTile> currentTile(const DisplayID& display) const;
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,34 +13,11 @@
 #include <QWidget>
 
 #include "zoriva/foundation/StageSnapshot.hpp"
-#include "zoriva/foundation/UserIntent.hpp"
 #include "zoriva/ui/StageModel.hpp"
 #include "zoriva/widgets/ModelObservation.hpp"
+#include "zoriva/widgets/SettingMenu.hpp"
 
 namespace zoriva {
-
-struct SettingChoice {
-    std::string title{};
-    std::string summary{};  // the entry's tool tip
-    UserIntent intent{};    // sent when the entry is chosen
-
-    bool operator==(const SettingChoice&) const = default;
-};
-
-// What the picker shows for one snapshot.
-struct SettingMenu {
-    std::vector<SettingChoice> choices{};
-    std::size_t current = 0;  // index into `choices`
-    std::string line{};       // what the current choice does
-
-    bool operator==(const SettingMenu&) const = default;
-};
-
-// The Follow modes, with the snapshot's sentence (it names a locked spotlight).
-SettingMenu followMenu(const StageSnapshot& snapshot);
-// Off, Auto, Window and the zoom steps; a factor that is not a step (an older
-// choice loaded from disk) is added, so it never reads as another setting.
-SettingMenu lensMenu(const StageSnapshot& snapshot);
 
 class SettingPicker : public QWidget {
 public:
