@@ -13,9 +13,10 @@ bool moved(double a, double b) { return !(std::abs(a - b) < 1); }
 
 }  // namespace
 
-Rect windowFrame(const Rect& deskFrame) {
+Rect windowFrame(const Rect& deskFrame, double ratio) {
+    const double scale = std::isfinite(ratio) && ratio > 0 ? ratio : 1;
     const Rect display = deskFrame.standardized();
-    return {display.x, display.y, display.width, std::min(windowHeight, display.height)};
+    return {display.x, display.y, display.width / scale, std::min(windowHeight, display.height / scale)};
 }
 
 Rect bar(Size window) { return {0, 0, window.width, std::min(barThickness, window.height)}; }

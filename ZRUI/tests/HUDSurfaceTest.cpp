@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -59,14 +60,27 @@ TEST(HUDWords, KeyHelpNamesTheDisplayWhatAClickDoesAndOnlyTheBoundShortcuts) {
 TEST(EdgeTallyGeometry, TheWindowRunsAlongTheTopEdgeAndNeverHangsBelowASmallDisplay) {
     const struct {
         Rect display;
+        double ratio;
         Rect expected;
     } cases[] = {
-        {{1920, 0, 2560, 1440}, {1920, 0, 2560, 22}},
-        {{-1280, 200, 1280, 1024}, {-1280, 200, 1280, 22}},
-        {{100, 50, -100, -50}, {0, 0, 100, 22}},  // given from the far corner
-        {{0, 0, 640, 10}, {0, 0, 640, 10}},
+        {{1920, 0, 2560, 1440}, 1, {1920, 0, 2560, 22}},
+        {{-1280, 200, 1280, 1024}, 1, {-1280, 200, 1280, 22}},
+        {{100, 50, -100, -50}, 1, {0, 0, 100, 22}},  // given from the far corner
+        {{0, 0, 640, 10}, 1, {0, 0, 640, 10}},
+        // At two device pixels per logical pixel the corner stays and the width halves;
+        // the window keeps its logical height, so it is twice as many device pixels tall.
+        {{1920, 0, 2560, 1440}, 2, {1920, 0, 1280, 22}},
+        {{-1280, 200, 1280, 1024}, 2, {-1280, 200, 640, 22}},
+        {{0, 0, 3840, 2160}, 1.5, {0, 0, 2560, 22}},
+        {{0, 0, 640, 30}, 2, {0, 0, 320, 15}},  // 22 logical pixels would hang below 30 device pixels
+        // A ratio that means nothing is taken as 1.
+        {{0, 0, 640, 480}, 0, {0, 0, 640, 22}},
+        {{0, 0, 640, 480}, -2, {0, 0, 640, 22}},
+        {{0, 0, 640, 480}, std::nan(""), {0, 0, 640, 22}},
     };
-    for (const auto& c : cases) EXPECT_EQ(EdgeTallyGeometry::windowFrame(c.display), c.expected) << c.display;
+    for (const auto& c : cases) {
+        EXPECT_EQ(EdgeTallyGeometry::windowFrame(c.display, c.ratio), c.expected) << c.display << " at " << c.ratio;
+    }
 }
 
 TEST(EdgeTallyGeometry, BadgeStaysInsideANarrowWindow) {

@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <xcb/xcb.h>
 #include <xcb/shape.h>
 
 #include <QApplication>
+#include <QColor>
+#include <QRegion>
 #include <QTimer>
 
 #include "Desk.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/foundation/ZRPalette.hpp"
+#include "zoriva/ui/EdgeTallyGeometry.hpp"
 #include "zoriva/ui/HUDPlacement.hpp"
 #include "zoriva/ui/MemorySettingsStore.hpp"
 #include "zoriva/ui/StageModel.hpp"
@@ -20,7 +26,13 @@
 #include "zoriva/widgets/EdgeTallyWindow.hpp"
 #include "zoriva/widgets/HUDController.hpp"
 #include "zoriva/widgets/HUDPanel.hpp"
+#include "zoriva/widgets/ZRColor.hpp"
 #include "zoriva/x11/XReply.hpp"
+
+// QRect as gtest shows it on a failure.
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
 
 namespace zoriva {
 namespace {
@@ -88,6 +100,109 @@ TEST(SurfaceWindows, TalliesAreUnmanagedTransparentToInputAndOurs) {
     EXPECT_EQ(view.inputRectangles, 0u);
 }
 
+// Runs Qt's loop until `done` holds or five seconds pass; the server's
+// notifications reach Qt on its own schedule.
+bool runUntil(const std::function<bool()>& done) {
+    QTimer wake;
+    wake.start(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// A window's place on the root and the region its bounding shape keeps, in root pixels.
+struct ServerShape {
+    QRect geometry;
+    QRegion shape;
+};
+
+ServerShape serverShape(xcb_window_t window) {
+    xcb_connection_t* c = desk().connection();
+    ServerShape server;
+    const auto geometry =
+        x11::reply(c, "GetGeometry", xcb_get_geometry(c, window), xcb_get_geometry_reply);
+    EXPECT_TRUE(geometry) << geometry.error();
+    if (geometry) server.geometry = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+    const auto shape = x11::reply(c, "ShapeGetRectangles", xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING),
+                                  xcb_shape_get_rectangles_reply);
+    EXPECT_TRUE(shape) << shape.error();
+    if (!shape) return server;
+    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(shape.get()); ++i) {
+        server.shape += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height)
+                            .translated(server.geometry.topLeft());
+    }
+    return server;
+}
+
+// The colour the screen shows at a root pixel.
+QColor screenPixel(QPoint at) {
+    xcb_connection_t* c = desk().connection();
+    const auto image = x11::reply(
+        c, "GetImage", xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, desk().root(), std::int16_t(at.x()),
+                                     std::int16_t(at.y()), 1, 1, ~0u),
+        xcb_get_image_reply);
+    if (!image || xcb_get_image_data_length(image.get()) < 4) return {};
+    const std::uint8_t* bgrx = xcb_get_image_data(image.get());
+    return QColor(bgrx[2], bgrx[1], bgrx[0]);
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+           std::abs(a.blue() - b.blue()) <= 8;
+}
+
+// Qt places windows in logical pixels; the desk and the server count device
+// pixels. Run also with QT_SCALE_FACTOR=2.
+TEST(SurfaceWindows, ATallyCoversItsDisplaysTopEdgeInDevicePixels) {
+    const double ratio = qGuiApp->devicePixelRatio();
+    if (const char* factor = std::getenv("QT_SCALE_FACTOR")) {
+        EXPECT_EQ(ratio, std::atof(factor));
+    }
+    ManualScheduler scheduler;
+    StageModel model;
+    DisplayTile tile;
+    tile.id = "right";
+    tile.number = 2;
+    tile.colorIndex = 1;
+    tile.isShared = true;
+    tile.role = TileRole::spotlight;
+    StageSnapshot snapshot;
+    snapshot.air = AirState::live;
+    snapshot.tiles = {tile};
+    const QRect display(1280, 0, 1024, 768);  // the desk's second monitor
+    model.setDisplays({DisplayDescriptor{.id = "right", .cgDisplayID = 2,
+                                         .frame = {double(display.x()), 0, double(display.width()),
+                                                   double(display.height())}}});
+    model.setSnapshot(snapshot);
+
+    EdgeTallyController tallies(model, scheduler);
+    tallies.start();
+    ASSERT_EQ(tallies.visibleTallyCount(), 1u);
+    syncQt();
+    const auto window = xcb_window_t(tallies.window("right")->winId());
+    const ServerShape server = serverShape(window);
+    const auto device = [&](double logical) { return int(std::lround(logical * ratio)); };
+    EXPECT_EQ(server.geometry, QRect(display.x(), 0, display.width(), device(22))) << "at ratio " << ratio;
+
+    const int barBottom = device(EdgeTallyGeometry::barThickness);
+    const int badgeLeft = display.x() + device(EdgeTallyGeometry::badgeLeft);
+    const QPoint farAlongTheBar(display.right() - 10, barBottom - 1);
+    const QPoint belowTheBar(display.right() - 10, barBottom + 1);
+    const QPoint inTheBadge(badgeLeft + device(EdgeTallyGeometry::badgeSize.width / 2), device(20));
+    EXPECT_TRUE(server.shape.contains(farAlongTheBar));
+    EXPECT_FALSE(server.shape.contains(belowTheBar));
+    EXPECT_TRUE(server.shape.contains(inTheBadge));
+
+    const QColor identity = ZRColor::toQColor(ZRPalette::identity(tile.colorIndex));
+    EXPECT_TRUE(runUntil([&] { return near(screenPixel(farAlongTheBar), identity); }))
+        << screenPixel(farAlongTheBar).name().toStdString();
+    EXPECT_FALSE(near(screenPixel(belowTheBar), identity));
+}
+
 // WM_HINTS' input field: whether the window manager may give the window the keyboard.
 bool acceptsFocus(xcb_window_t window) {
     xcb_connection_t* c = desk().connection();
@@ -119,18 +234,6 @@ TEST(SurfaceWindows, TheHUDIsOursAndTakesTheKeyboardOnlyWhenAsked) {
     EXPECT_EQ(serverView(window).wmClass, std::string("zoriva\0zoriva\0", 14));  // the same window, still ours
 }
 
-// Runs Qt's loop until `done` holds or five seconds pass; the server's
-// notifications reach Qt on its own schedule.
-bool runUntil(const std::function<bool()>& done) {
-    QTimer wake;
-    wake.start(20);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 TEST(SurfaceWindows, TheHUDLeavesAnUnpluggedMonitorForTheMainOnesBottomCentre) {
     ManualScheduler scheduler;

@@ -49,15 +49,15 @@ AirPanel::AirPanel(StageModel& model, Clock now, Options options, QWidget* paren
       m_model(model),
       m_now(std::move(now)),
       m_options(options),
-      m_lamp(new AirLamp(this)),
+      m_lamp(new AirLamp(AirLamp::Style::solid, this)),
       m_word(new QLabel(this)),
       m_timer(new QLabel(this)),
       m_spoken(mutedLabel(this)),
       m_status(mutedLabel(this)),
-      m_primary(new ActionButton(this)),
-      m_escape(new ActionButton(this)),
-      m_hold(new ActionButton(this)),
-      m_panic(new ActionButton(this)),
+      m_primary(new ActionButton(m_now, this)),
+      m_escape(new ActionButton(m_now, this)),
+      m_hold(new ActionButton(m_now, this)),
+      m_panic(new ActionButton(m_now, this)),
       m_frames(model.preview(), [this](bool) { refresh(); }),
       m_observation(model, [this](StageModel::Field field) {
           if (field != StageModel::Field::isHUDVisible && field != StageModel::Field::displays) refresh();
@@ -90,7 +90,6 @@ AirPanel::AirPanel(StageModel& model, Clock now, Options options, QWidget* paren
     column->addLayout(buttons);
 
     for (ActionButton* button : {m_primary, m_escape, m_hold, m_panic}) {
-        button->setClock(m_now);
         connect(button, &ActionButton::triggered, this, [this](const UserIntent& intent) { m_model.send(intent); });
     }
     m_panic->setAction({std::string(MainWindowWords::panicButton),

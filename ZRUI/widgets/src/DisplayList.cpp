@@ -75,8 +75,8 @@ DisplayRow::DisplayRow(StageModel& model, ActionButton::Clock clock, QWidget* pa
       m_name(new QLabel(this)),
       m_status(new QLabel(this)),
       m_badge(new ReadabilityBadge(this)),
-      m_share(new ActionButton(this)),
-      m_blank(new ActionButton(this)) {
+      m_share(new ActionButton(clock, this)),
+      m_blank(new ActionButton(clock, this)) {
     m_number->setFixedSize(numberBadgeSize, numberBadgeSize);
     m_number->setAlignment(Qt::AlignCenter);
     m_number->setFont(ZRType::headline(font()));
@@ -84,7 +84,6 @@ DisplayRow::DisplayRow(StageModel& model, ActionButton::Clock clock, QWidget* pa
     m_status->setMinimumWidth(QFontMetrics(m_status->font()).horizontalAdvance(qt("LOCKED")) + 4);
     m_name->setTextFormat(Qt::PlainText);
     for (ActionButton* button : {m_share, m_blank}) {
-        button->setClock(clock);
         connect(button, &ActionButton::triggered, this, [&model](const UserIntent& intent) { model.send(intent); });
     }
 

@@ -21,6 +21,15 @@ QRect toQRect(const Rect& rect) {
             int(std::lround(rect.height))};
 }
 
+// Device pixels per logical pixel on the display whose top-left is at
+// `deskFrame`'s: Qt keeps each screen's top-left where the desk has it.
+double ratioAt(const Rect& deskFrame) {
+    const Rect display = deskFrame.standardized();
+    const QPoint corner(int(std::lround(display.x)), int(std::lround(display.y)));
+    if (const QScreen* screen = QGuiApplication::screenAt(corner)) return screen->devicePixelRatio();
+    return qGuiApp->devicePixelRatio();
+}
+
 }  // namespace
 
 EdgeTallyController::EdgeTallyController(StageModel& model, Scheduler& scheduler)
@@ -113,7 +122,7 @@ void EdgeTallyController::reconcile(const std::vector<EdgeTallyEntry>& entries, 
     for (const auto& [id, entry] : wanted) {
         auto& window = m_windows[id];
         if (!window) window = std::make_unique<EdgeTallyWindow>();
-        const Rect frame = EdgeTallyGeometry::windowFrame(entry.deskFrame);
+        const Rect frame = EdgeTallyGeometry::windowFrame(entry.deskFrame, ratioAt(entry.deskFrame));
         if (EdgeTallyGeometry::differs(toRect(window->geometry()), frame)) window->setGeometry(toQRect(frame));
         const auto shown = m_shown.find(id);
         if (forced || shown == m_shown.end() || shown->second != entry) window->setEntry(entry);

@@ -9,7 +9,7 @@
 #include <QScreen>
 
 #include "zoriva/ui/HUDPlacement.hpp"
-#include "zoriva/widgets/HUDButton.hpp"
+#include "zoriva/widgets/ActionButton.hpp"
 #include "zoriva/widgets/HUDPanel.hpp"
 #include "zoriva/widgets/ZorivaWindowClass.hpp"
 

@@ -21,11 +21,13 @@
 #include "zoriva/ui/LensWords.hpp"
 #include "zoriva/ui/ReadabilityPresentation.hpp"
 #include "zoriva/ui/ZRFormat.hpp"
-#include "zoriva/widgets/HUDButton.hpp"
+#include "zoriva/widgets/ActionButton.hpp"
+#include "zoriva/widgets/AirLamp.hpp"
 #include "zoriva/widgets/HUDDisplayKey.hpp"
-#include "zoriva/widgets/HUDLamp.hpp"
+#include "zoriva/widgets/MenuButton.hpp"
 #include "zoriva/widgets/QtText.hpp"
 #include "zoriva/widgets/ReadabilityBadge.hpp"
+#include "zoriva/widgets/SettingMenu.hpp"
 #include "zoriva/widgets/ZRColor.hpp"
 #include "zoriva/widgets/ZRDesign.hpp"
 #include "zoriva/widgets/ZRType.hpp"
@@ -50,7 +52,7 @@ QLabel* caption(std::string_view text, QWidget* parent) {
 }
 
 QToolButton* menuButton(QWidget* parent, QToolButton::ToolButtonPopupMode mode) {
-    auto* button = new QToolButton(parent);
+    auto* button = new MenuButton(parent);
     button->setPopupMode(mode);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setMinimumHeight(ZRDesign::controlHeight);
@@ -67,6 +69,10 @@ QVBoxLayout* captioned(std::string_view title, QWidget* control, QWidget* parent
     column->addWidget(caption(title, parent));
     column->addWidget(control);
     return column;
+}
+
+ButtonAction buttonAction(const AirAction& action) {
+    return {action.title, action.help(), action.intent, action.requiresHold};
 }
 
 bool isLensOn(const LensSetting& lens) { return !std::holds_alternative<lens::Off>(lens); }
@@ -101,8 +107,13 @@ void HUDView::setShortcutLookup(ShortcutLookup lookup) {
     refreshKeys();
 }
 
+ActionButton* HUDView::button() {
+    auto* button = new ActionButton([this] { return m_scheduler.now(); }, this);
+    connect(button, &ActionButton::triggered, this, [this](const UserIntent& intent) { m_model.send(intent); });
+    return button;
+}
+
 void HUDView::build() {
-    const ZRColorScheme& scheme = hudScheme();
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(ZRDesign::spacingWide, ZRDesign::spacingWide, ZRDesign::spacingWide,
                              ZRDesign::spacingWide);
@@ -110,18 +121,13 @@ void HUDView::build() {
 
     auto* air = new QHBoxLayout;
     air->setSpacing(ZRDesign::spacing);
-    m_lamp = new HUDLamp(this);
+    m_lamp = new AirLamp(AirLamp::Style::outlined, this);
     m_airWord = new QLabel(this);
     m_airWord->setFont(ZRType::airWord(font()));
     m_timer = new QLabel(this);
     m_timer->setFont(ZRType::code(font()));
-    m_escape = new HUDButton(m_scheduler, this);
-    m_escape->setFill(scheme.surface, scheme.ink);
-    m_escape->setOnConfirm([this] {
-        if (const auto escape = AirAction::escape(m_model.snapshot().air)) m_model.send(escape->intent);
-    });
-    m_primary = new HUDButton(m_scheduler, this);
-    m_primary->setOnConfirm([this] { primaryConfirmed(); });
+    m_escape = button();
+    m_primary = button();
     air->addWidget(m_lamp);
     air->addWidget(m_airWord);
     air->addWidget(m_timer);
@@ -132,11 +138,8 @@ void HUDView::build() {
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(ZRDesign::spacing);
-    m_hold = new HUDButton(m_scheduler, this);
-    m_hold->setFill(scheme.surface, scheme.frozen);
-    m_hold->setOnConfirm([this] { holdConfirmed(); });
-    m_panic = new HUDButton(m_scheduler, this);
-    m_panic->setOnConfirm([this] { panicConfirmed(); });
+    m_hold = button();
+    m_panic = button();
     m_layout = menuButton(this, QToolButton::InstantPopup);
     connect(m_layout->menu(), &QMenu::aboutToShow, this, [this] { fillLayoutMenu(*m_layout->menu()); });
     m_lens = menuButton(this, QToolButton::MenuButtonPopup);
@@ -187,39 +190,32 @@ void HUDView::refreshAir() {
     const ZRColorScheme& scheme = hudScheme();
     const AirState air = m_model.snapshot().air;
     const AirPresentation presentation = AirPresentation::resolve(air);
-    m_lamp->setLamp(presentation.lamp, scheme);
+    m_lamp->setLamp(presentation.lamp);
     m_lamp->setAccessibleName(qt(presentation.spoken));
     m_airWord->setText(qt(presentation.word));
     m_airWord->setAccessibleName(qt(presentation.spoken));
 
     const AirAction primary = AirAction::primary(air);
-    if (m_primary->text() != qt(primary.title)) m_primary->cancelHold();
-    m_primary->setText(qt(primary.title));
-    m_primary->setRequiresHold(primary.requiresHold);
-    m_primary->setToolTip(qt(primary.help()));
-    m_primary->setAccessibleName(qt(primary.title));
-    m_primary->setFill(primary.goesOnAir ? scheme.live : scheme.surface, primary.goesOnAir ? Qt::white : scheme.ink);
-    m_primary->updateGeometry();
+    m_primary->setAction(buttonAction(primary));
+    m_primary->setLook({primary.goesOnAir ? scheme.live : scheme.surface, primary.goesOnAir ? Qt::white : scheme.ink});
 
     const auto escape = AirAction::escape(air);
+    if (escape) m_escape->setAction(buttonAction(*escape));
+    m_escape->setLook({scheme.surface, scheme.ink});
     m_escape->setVisible(escape.has_value());
-    m_escape->setText(escape ? qt(escape->title) : QString());
-    m_escape->setToolTip(escape ? qt(escape->help()) : QString());
-    m_escape->setAccessibleName(m_escape->text());
 
-    const QString holdTitle = qt(HUDWords::holdButtonTitle(air));
-    m_hold->setGlyph(air == AirState::hold ? HUDButton::Glyph::play : HUDButton::Glyph::pause);
-    m_hold->setEnabled(air == AirState::live || air == AirState::hold);
-    m_hold->setToolTip(holdTitle);
-    m_hold->setAccessibleName(holdTitle);
+    const bool held = air == AirState::hold;
+    m_hold->setAction({std::string(HUDWords::holdButtonTitle(air)), {}, intent::SetHold{!held}, false});
+    m_hold->setLook({scheme.surface, scheme.frozen, held ? ButtonLook::Glyph::play : ButtonLook::Glyph::pause});
+    m_hold->setEnabled(air == AirState::live || held);
 
     const bool inPanic = air == AirState::panic;
-    if (m_panic->requiresHold() != inPanic) m_panic->cancelHold();
-    m_panic->setRequiresHold(inPanic);
-    m_panic->setGlyph(inPanic ? HUDButton::Glyph::play : HUDButton::Glyph::panic);
-    m_panic->setFill(inPanic ? scheme.surface : scheme.blanked, inPanic ? scheme.ink : Qt::white);
-    m_panic->setAccessibleName(qt(inPanic ? HUDWords::restoreTitle : HUDWords::panicTitle));
-    m_panic->setToolTip(qt(inPanic ? HUDWords::restoreHelp : HUDWords::panicHelp));
+    m_panic->setAction(inPanic ? ButtonAction{std::string(HUDWords::restoreTitle), std::string(HUDWords::restoreHelp),
+                                              intent::RestoreFromPanic{}, true}
+                               : ButtonAction{std::string(HUDWords::panicTitle), std::string(HUDWords::panicHelp),
+                                              intent::Panic{}, false});
+    m_panic->setLook({inPanic ? scheme.surface : scheme.blanked, inPanic ? scheme.ink : Qt::white,
+                      inPanic ? ButtonLook::Glyph::play : ButtonLook::Glyph::panic});
 }
 
 void HUDView::refreshTimer() {
@@ -333,13 +329,7 @@ void HUDView::fillLayoutMenu(QMenu& menu) const {
 
 void HUDView::fillLensMenu(QMenu& menu) const {
     menu.clear();
-    const LensSetting current = m_model.snapshot().lens;
-    std::vector<LensSetting> choices{lens::Off{}, lens::Auto{}, lens::Window{}};
-    for (const double factor : lens::zoomSteps) choices.push_back(lens::Zoom{factor});
-    for (const LensSetting& choice : choices) {
-        addChoice(menu, title(choice), summary(choice), choice == current,
-                  [this, choice] { m_model.send(intent::SetLens{choice}); });
-    }
+    addChoices(menu, lensMenu(m_model.snapshot()));
 }
 
 void HUDView::fillFollowMenu(QMenu& menu) const {
@@ -350,9 +340,14 @@ void HUDView::fillFollowMenu(QMenu& menu) const {
         connect(unlock, &QAction::triggered, &menu, [this] { m_model.send(intent::SetSpotlightLocked{false}); });
         menu.addSeparator();
     }
-    for (const FollowKind follow : allCases<FollowKind>()) {
-        addChoice(menu, title(follow), summary(follow), follow == snapshot.follow,
-                  [this, follow] { m_model.send(intent::SetFollow{follow}); });
+    addChoices(menu, followMenu(snapshot));
+}
+
+void HUDView::addChoices(QMenu& menu, const SettingMenu& setting) const {
+    for (std::size_t i = 0; i < setting.choices.size(); ++i) {
+        const SettingChoice& choice = setting.choices[i];
+        addChoice(menu, choice.title, choice.summary, i == setting.current,
+                  [this, intent = choice.intent] { m_model.send(intent); });
     }
 }
 
@@ -360,22 +355,6 @@ void HUDView::keyGesture(const DisplayID& display, DisplayKeyGesture gesture) co
     const auto tile = currentTile(display);
     if (!tile) return;
     if (const auto intent = DisplayKeyAction::intent(*tile, gesture, m_model.snapshot().air)) m_model.send(*intent);
-}
-
-void HUDView::primaryConfirmed() const { m_model.send(AirAction::primary(m_model.snapshot().air).intent); }
-
-void HUDView::holdConfirmed() const {
-    const AirState air = m_model.snapshot().air;
-    if (air == AirState::live) m_model.send(intent::SetHold{true});
-    if (air == AirState::hold) m_model.send(intent::SetHold{false});
-}
-
-void HUDView::panicConfirmed() const {
-    if (m_model.snapshot().air == AirState::panic) {
-        m_model.send(intent::RestoreFromPanic{});
-    } else {
-        m_model.send(intent::Panic{});
-    }
 }
 
 std::optional<DisplayTile> HUDView::currentTile(const DisplayID& display) const {

@@ -1,11 +1,14 @@
 #include "zoriva/widgets/LayoutSwitcher.hpp"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "zoriva/ui/LayoutWords.hpp"
 #include "zoriva/ui/MainWindowWords.hpp"
 #include "zoriva/widgets/QtText.hpp"
+#include "zoriva/widgets/ZRColor.hpp"
 #include "zoriva/widgets/ZRDesign.hpp"
 #include "zoriva/widgets/ZRType.hpp"
 
@@ -15,6 +18,31 @@ namespace {
 
 constexpr std::array<LayoutKind, 5> layouts{LayoutKind::desk, LayoutKind::spotlight, LayoutKind::split,
                                             LayoutKind::inset, LayoutKind::solo};
+
+// The style draws a checked button a shade darker than the others, which on
+// a dark window cannot be told apart: the current layout is filled with the
+// accent instead.
+class Segment : public QPushButton {
+public:
+    Segment(const QString& text, QWidget* parent) : QPushButton(text, parent) { setCheckable(true); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!isChecked()) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        const ZRColorScheme colors = ZRColor::of(*this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+        painter.fillPath(shape, colors.accent);
+        if (hasFocus()) painter.strokePath(shape, QPen(colors.ink, 1.5));
+        painter.setPen(colors.onAccent);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 }  // namespace
 
@@ -29,8 +57,7 @@ LayoutSwitcher::LayoutSwitcher(StageModel& model, QWidget* parent)
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     for (const LayoutKind layout : layouts) {
-        auto* segment = new QPushButton(qt(title(layout)), this);
-        segment->setCheckable(true);
+        auto* segment = new Segment(qt(title(layout)), this);
         segment->setToolTip(qt(summary(layout)));
         segment->setAccessibleDescription(qt(summary(layout)));
         connect(segment, &QPushButton::clicked, this, [this, layout] {

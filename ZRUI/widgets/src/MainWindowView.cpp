@@ -7,13 +7,12 @@
 #include "zoriva/ui/MainWindowWords.hpp"
 #include "zoriva/widgets/DeskMapView.hpp"
 #include "zoriva/widgets/DisplayList.hpp"
-#include "zoriva/widgets/FollowPicker.hpp"
 #include "zoriva/widgets/KeymapView.hpp"
 #include "zoriva/widgets/LayoutSwitcher.hpp"
-#include "zoriva/widgets/LensPicker.hpp"
 #include "zoriva/widgets/PermissionCard.hpp"
 #include "zoriva/widgets/QtText.hpp"
 #include "zoriva/widgets/RouteList.hpp"
+#include "zoriva/widgets/SettingPicker.hpp"
 #include "zoriva/widgets/StagePreview.hpp"
 #include "zoriva/widgets/ZRDesign.hpp"
 #include "zoriva/widgets/ZRType.hpp"
@@ -103,8 +102,10 @@ QWidget* MainWindowView::setupColumn(StageModel& model) {
     m_keys = new KeymapView;
 
     layout->addWidget(section(MainWindowWords::layoutTitle, m_layout, column));
-    layout->addWidget(section(MainWindowWords::lensTitle, new LensPicker(model), column));
-    layout->addWidget(section(MainWindowWords::followTitle, new FollowPicker(model), column));
+    auto* lens = new SettingPicker(model, MainWindowWords::lensTitle, lensMenu);
+    auto* follow = new SettingPicker(model, MainWindowWords::followTitle, followMenu);
+    layout->addWidget(section(MainWindowWords::lensTitle, lens, column));
+    layout->addWidget(section(MainWindowWords::followTitle, follow, column));
     layout->addWidget(section(MainWindowWords::outputsTitle, m_routes, column));
     m_slateSection = section(MainWindowWords::slateCodeTitle, m_slateCode, column);
     layout->addWidget(m_slateSection);

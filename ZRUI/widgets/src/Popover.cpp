@@ -8,10 +8,9 @@
 #include <QVBoxLayout>
 
 #include "zoriva/ui/PopoverWords.hpp"
-#include "zoriva/widgets/FollowPicker.hpp"
-#include "zoriva/widgets/LensPicker.hpp"
 #include "zoriva/widgets/PermissionCard.hpp"
 #include "zoriva/widgets/QtText.hpp"
+#include "zoriva/widgets/SettingPicker.hpp"
 #include "zoriva/widgets/ZRDesign.hpp"
 #include "zoriva/widgets/ZRType.hpp"
 
@@ -78,9 +77,9 @@ QWidget* Popover::makeControls(StageModel& model, AirPanel::Clock now) {
     column->addWidget(m_preview);
     column->addWidget(separator(controls));
     column->addWidget(sectionTitle(PopoverWords::followTitle, controls));
-    column->addWidget(new FollowPicker(model, controls));
+    column->addWidget(new SettingPicker(model, PopoverWords::followTitle, followMenu, controls));
     column->addWidget(sectionTitle(PopoverWords::lensTitle, controls));
-    column->addWidget(new LensPicker(model, controls));
+    column->addWidget(new SettingPicker(model, PopoverWords::lensTitle, lensMenu, controls));
     column->addWidget(separator(controls));
     column->addLayout(commands);
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <QGuiApplication>
+
 #include "DirectorFixture.hpp"
 #include "GoldenImage.hpp"
 #include "zoriva/ui/EdgeTallyGeometry.hpp"
@@ -15,6 +17,11 @@ namespace {
 using testing::DirectorFixture;
 
 QRect rounded(const Rect& rect) { return {int(rect.x), int(rect.y), int(rect.width), int(rect.height)}; }
+
+// Where the controller should put a display's tally at the application's pixel ratio.
+QRect tallyFrame(const Rect& display) {
+    return rounded(EdgeTallyGeometry::windowFrame(display, qGuiApp->devicePixelRatio()));
+}
 
 TEST(EdgeTallyView, EachStateDrawsItsShape) {
     for (const EdgeTallyState state : {EdgeTallyState::live, EdgeTallyState::seen, EdgeTallyState::blank}) {
@@ -74,7 +81,7 @@ TEST_F(EdgeTallyControllerTest, StartShowsATallyForEachDisplayViewersSee) {
     EXPECT_EQ(tallies.window("left")->view().entry().state, EdgeTallyState::live);
     EXPECT_EQ(tallies.window("middle")->view().entry().state, EdgeTallyState::seen);
     EXPECT_EQ(tallies.window("middle")->geometry(),
-              rounded(EdgeTallyGeometry::windowFrame({1920, 0, 1920, 1080})));
+              tallyFrame({1920, 0, 1920, 1080}));
 }
 
 TEST_F(EdgeTallyControllerTest, FollowsTheAirStateOnTheNextTurnOfTheLoop) {
@@ -113,7 +120,7 @@ TEST_F(EdgeTallyControllerTest, AnUnpluggedDisplaysTallyGoesAndAMovedOneFollows)
     scheduler.runPending();
     EXPECT_EQ(tallies.window("left"), nullptr);
     EXPECT_EQ(tallies.windowCount(), 2u);
-    EXPECT_EQ(tallies.window("middle")->geometry(), rounded(EdgeTallyGeometry::windowFrame({0, 0, 2560, 1440})));
+    EXPECT_EQ(tallies.window("middle")->geometry(), tallyFrame({0, 0, 2560, 1440}));
 
     // Less than a point is rounding, not a move.
     EdgeTallyWindow* middle = tallies.window("middle");
@@ -121,7 +128,7 @@ TEST_F(EdgeTallyControllerTest, AnUnpluggedDisplaysTallyGoesAndAMovedOneFollows)
     model.setDisplays(displays);
     scheduler.runPending();
     EXPECT_EQ(tallies.window("middle"), middle);
-    EXPECT_EQ(middle->geometry(), rounded(EdgeTallyGeometry::windowFrame({0, 0, 2560, 1440})));
+    EXPECT_EQ(middle->geometry(), tallyFrame({0, 0, 2560, 1440}));
 }
 
 TEST_F(EdgeTallyControllerTest, AHeldBackDisplayShowsNoTallyAndStopClosesEverything) {

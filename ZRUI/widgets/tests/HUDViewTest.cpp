@@ -18,7 +18,7 @@
 #include "zoriva/ui/ReadabilityPresentation.hpp"
 #include "zoriva/ui/ZRFormat.hpp"
 #include "zoriva/widgets/Appearance.hpp"
-#include "zoriva/widgets/HUDButton.hpp"
+#include "zoriva/widgets/ActionButton.hpp"
 #include "zoriva/widgets/HUDDisplayKey.hpp"
 #include "zoriva/widgets/HUDPanel.hpp"
 #include "zoriva/widgets/HUDView.hpp"
@@ -98,14 +98,18 @@ TEST_F(HUDViewTest, TheOnAirTimerCountsFromLiveSince) {
 }
 
 TEST_F(HUDViewTest, GoingLiveTakesAFullHoldAndAStrayClickDoesNothing) {
-    testing::click(view->primaryButton());
+    ActionButton& goLive = view->primaryButton();
+    testing::click(goLive);
     scheduler.advance(2);
+    goLive.pollHold();
     EXPECT_TRUE(sent.empty());
 
-    testing::press(view->primaryButton());
+    testing::press(goLive);
     scheduler.advance(0.45);
+    goLive.pollHold();
     EXPECT_TRUE(sent.empty());
     scheduler.advance(0.1);
+    goLive.pollHold();
     EXPECT_EQ(sent, (std::vector<UserIntent>{intent::GoLive{}}));
     testing::release(view->primaryButton());
     EXPECT_EQ(sent.size(), 1u);
@@ -116,6 +120,7 @@ TEST_F(HUDViewTest, APanicDuringAHoldDropsTheHoldInsteadOfFiringAnything) {
     scheduler.advance(0.3);
     setAir(AirState::panic);
     scheduler.advance(0.5);
+    view->primaryButton().pollHold();
     testing::release(view->primaryButton());
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(view->primaryButton().text().toStdString(), AirAction::primary(AirState::panic).title);
@@ -135,6 +140,7 @@ TEST_F(HUDViewTest, PanicIsOneClickAndRestoringFromItTakesTheHold) {
     EXPECT_TRUE(sent.empty());
     testing::press(view->panicButton());
     scheduler.advance(0.5);
+    view->panicButton().pollHold();
     EXPECT_EQ(sent, (std::vector<UserIntent>{intent::RestoreFromPanic{}}));
 }
 
@@ -211,6 +217,15 @@ TEST_F(HUDViewTest, MenusOfferTheSharedWordsAndSendTheChoice) {
 
     EXPECT_EQ(sent, (std::vector<UserIntent>{intent::SetLayout{LayoutKind::split}, intent::SetLens{lens::Zoom{2}},
                                              intent::SetLens{lens::Off{}}}));
+
+    // A factor that is not a step, loaded from an older choice, is offered and checked as itself.
+    StageSnapshot snapshot = model.snapshot();
+    snapshot.lens = lens::Zoom{2.5};
+    model.setSnapshot(snapshot);
+    Q_EMIT lenses.aboutToShow();
+    ASSERT_EQ(lenses.actions().size(), 7);
+    EXPECT_EQ(lenses.actions()[6]->text(), QStringLiteral("2.5×"));
+    EXPECT_TRUE(lenses.actions()[6]->isChecked());
 }
 
 TEST_F(HUDViewTest, ALockedSpotlightReadsLockedAndTheFollowControlUnlocksIt) {

@@ -1,6 +1,9 @@
 // Where an edge tally sits on its display: a bar along the top edge with the
-// display's number on a tab hanging from it. Window frames are desk points;
-// the bar and the badge are points inside the window.
+// display's number on a tab hanging from it. Desk frames are the platform's
+// pixels; window frames, the bar and the badge are the window system's
+// logical pixels, `ratio` device pixels each. Like Qt, a display's top-left
+// corner keeps its desk coordinates in logical space and the rest of the
+// display scales from it.
 #pragma once
 
 #include "zoriva/foundation/Rect.hpp"
@@ -13,9 +16,10 @@ inline constexpr double badgeTop = 0;    // from the display's top edge
 inline constexpr double badgeLeft = 24;  // from the display's left edge
 inline constexpr Size badgeSize{30, 22};
 
-// The tally window for a display at `deskFrame`: its full width, as tall as
-// the bar or the badge reaches, whichever is lower.
-Rect windowFrame(const Rect& deskFrame);
+// The tally window for a display at `deskFrame` shown at `ratio` (a ratio
+// that is not a positive number is taken as 1): the display's full width, as
+// tall as the bar or the badge reaches, never below the display.
+Rect windowFrame(const Rect& deskFrame, double ratio);
 Rect bar(Size window);
 Rect badge(Size window);
 

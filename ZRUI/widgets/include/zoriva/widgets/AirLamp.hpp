@@ -1,5 +1,8 @@
 // The air state's lamp: lit, frozen, standby or blanked, told apart by shape
-// as well as colour (a filled dot, pause bars, a ring, a struck-out dot).
+// as well as colour. Solid lamps (the popover and the main window) fill the
+// dot and mark it with pause bars or a strike; outlined lamps (the HUD, small
+// over any picture) draw a ring with a centre dot or a slash. Colours come
+// from the appearance the lamp's window was given.
 #pragma once
 
 #include <QWidget>
@@ -10,7 +13,9 @@ namespace zoriva {
 
 class AirLamp : public QWidget {
 public:
-    explicit AirLamp(QWidget* parent = nullptr);
+    enum class Style { solid, outlined };
+
+    explicit AirLamp(Style style, QWidget* parent = nullptr);
 
     void setLamp(AirPresentation::Lamp lamp);
     AirPresentation::Lamp lamp() const { return m_lamp; }
@@ -21,6 +26,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    Style m_style;
     AirPresentation::Lamp m_lamp = AirPresentation::Lamp::standby;
 };
 

@@ -25,10 +25,11 @@ class QToolButton;
 
 namespace zoriva {
 
-class HUDButton;
+class ActionButton;
+class AirLamp;
 class HUDDisplayKey;
-class HUDLamp;
 class ReadabilityBadge;
+struct SettingMenu;
 
 class HUDView final : public QWidget {
 public:
@@ -43,10 +44,10 @@ public:
     void setShortcutLookup(ShortcutLookup lookup);
 
     // The parts tests and the panel reach for.
-    HUDButton& primaryButton() const { return *m_primary; }
-    HUDButton& escapeButton() const { return *m_escape; }
-    HUDButton& holdButton() const { return *m_hold; }
-    HUDButton& panicButton() const { return *m_panic; }
+    ActionButton& primaryButton() const { return *m_primary; }
+    ActionButton& escapeButton() const { return *m_escape; }
+    ActionButton& holdButton() const { return *m_hold; }
+    ActionButton& panicButton() const { return *m_panic; }
     QToolButton& layoutButton() const { return *m_layout; }
     QToolButton& lensButton() const { return *m_lens; }
     QToolButton& followButton() const { return *m_follow; }
@@ -56,6 +57,7 @@ public:
     QMenu* keyMenu(const DisplayID& display);
 
 private:
+    ActionButton* button();
     void build();
     void refresh();
     void refreshAir();
@@ -66,10 +68,8 @@ private:
     void fillLayoutMenu(QMenu& menu) const;
     void fillLensMenu(QMenu& menu) const;
     void fillFollowMenu(QMenu& menu) const;
+    void addChoices(QMenu& menu, const SettingMenu& setting) const;
     void keyGesture(const DisplayID& display, DisplayKeyGesture gesture) const;
-    void primaryConfirmed() const;
-    void holdConfirmed() const;
-    void panicConfirmed() const;
     std::optional<DisplayTile> currentTile(const DisplayID& display) const;
 
     StageModel& m_model;
@@ -78,13 +78,13 @@ private:
     std::optional<Scheduler::TimerID> m_timerTick;
     ShortcutLookup m_shortcuts;
 
-    HUDLamp* m_lamp = nullptr;
+    AirLamp* m_lamp = nullptr;
     QLabel* m_airWord = nullptr;
     QLabel* m_timer = nullptr;
-    HUDButton* m_primary = nullptr;
-    HUDButton* m_escape = nullptr;
-    HUDButton* m_hold = nullptr;
-    HUDButton* m_panic = nullptr;
+    ActionButton* m_primary = nullptr;
+    ActionButton* m_escape = nullptr;
+    ActionButton* m_hold = nullptr;
+    ActionButton* m_panic = nullptr;
     QToolButton* m_layout = nullptr;
     QToolButton* m_lens = nullptr;
     QToolButton* m_follow = nullptr;
