@@ -1,7 +1,9 @@
 // Presenting a 1920x1080 Stage picture into a window of the same size on the
-// test desk (Xorg dummy, Mesa llvmpipe), against the naive route as baseline:
-// reading the picture back to the CPU and sending it with PutImage. Each
-// iteration ends when the X server has handled the picture.
+// test desk (Xorg dummy, Mesa llvmpipe) by each of the presenter's routes,
+// against the naive route as baseline: reading the picture back to the CPU
+// and sending it with PutImage. Each iteration ends when the X server has
+// handled the picture; wall time counts, since most of the cost is the
+// server's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,9 +16,6 @@
 #include "zoriva/render/GlCompositor.hpp"
 #include "zoriva/render/GlWindowPresenter.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
-
-// Last: Xlib defines macros (None, Bool) that clash with ordinary names.
-#include <X11/Xlib-xcb.h>
 
 namespace {
 
@@ -73,20 +72,44 @@ void BM_Present_ReadBackAndPutImage(benchmark::State& state) {
     xcb_free_gc(c, gc);
     state.SetLabel("baseline");
 }
-BENCHMARK(BM_Present_ReadBackAndPutImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Present_ReadBackAndPutImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Present_WindowSurface(benchmark::State& state) {
+// The whole window, one picture pixel per window pixel (the cover window), or
+// scaled down into letterbox bars (a Stage window a little smaller than the
+// canvas).
+constexpr Rect whole{0, 0, 1920, 1080};
+constexpr Rect letterboxed{160, 90, 1600, 900};
+
+void presentBy(benchmark::State& state, GlWindowPresenter::Route route, Rect destination) {
     Desk& d = desk();
-    const auto presenter = GlWindowPresenter::make(d.gl, d.window, "render");
-    xcb_connection_t* glConnection = XGetXCBConnection(static_cast<Display*>(d.gl->nativeDisplay()));
+    const auto presenter = GlWindowPresenter::make(d.gl, d.window, stage, "render", route);
     for (auto _ : state) {
-        if (!presenter || !presenter->present(d.picture, {0, 0, 1920, 1080}, {0, 0, 0, 1})) {
+        if (!presenter || !presenter->present(d.picture, destination, {0, 0, 0, 1})) {
             state.SkipWithError("the presenter failed");
             break;
         }
-        roundTrip(glConnection);
+        presenter->finish();
     }
 }
-BENCHMARK(BM_Present_WindowSurface)->Unit(benchmark::kMillisecond);
+
+void BM_Present_WindowSurface(benchmark::State& state) {
+    presentBy(state, GlWindowPresenter::Route::windowSurface, whole);
+}
+BENCHMARK(BM_Present_WindowSurface)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Present_SharedMemory(benchmark::State& state) {
+    presentBy(state, GlWindowPresenter::Route::sharedMemory, whole);
+}
+BENCHMARK(BM_Present_SharedMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Present_WindowSurfaceLetterboxed(benchmark::State& state) {
+    presentBy(state, GlWindowPresenter::Route::windowSurface, letterboxed);
+}
+BENCHMARK(BM_Present_WindowSurfaceLetterboxed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Present_SharedMemoryLetterboxed(benchmark::State& state) {
+    presentBy(state, GlWindowPresenter::Route::sharedMemory, letterboxed);
+}
+BENCHMARK(BM_Present_SharedMemoryLetterboxed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

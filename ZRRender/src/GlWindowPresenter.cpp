@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "GlFunctions.hpp"
+#include "GlWindowPresenterSharedImage.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/render/GlSurface.hpp"
 
@@ -20,12 +23,14 @@ namespace zoriva {
 
 namespace {
 
+// Texture row 0 is the picture's top row. A window surface's y runs up; the
+// rows read back for X run down, so there the target's row 0 is the top.
 constexpr const char* vertexSource = R"(#version 430 core
+layout(location = 0) uniform bool topRowFirst;
 out vec2 uv;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
-    // Texture row 0 is the picture's top row; the window's y runs up.
-    uv = vec2(corner.x, 1.0 - corner.y);
+    uv = vec2(corner.x, topRowFirst ? corner.y : 1.0 - corner.y);
     gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -69,6 +74,39 @@ EGLConfig configFor(EGLDisplay display, xcb_visualid_t visual) {
         if (xcb_visualid_t(id) == visual) return configs[std::size_t(i)];
     }
     return nullptr;
+}
+
+std::string_view routeName(GlWindowPresenter::Route route) {
+    switch (route) {
+        case GlWindowPresenter::Route::windowSurface: return "a window surface";
+        case GlWindowPresenter::Route::sharedMemory: return "shared memory";
+    }
+    return "?";
+}
+
+bool hasWord(const char* list, std::string_view word) {
+    std::string_view rest = list == nullptr ? "" : list;
+    while (!rest.empty()) {
+        const auto end = rest.find(' ');
+        if (rest.substr(0, end) == word) return true;
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+// Mesa marks the device of a software renderer; a display without device
+// queries counts as hardware, which keeps the window surface.
+bool rendersInSoftware(EGLDisplay display) {
+    const auto queryDisplay =
+        reinterpret_cast<PFNEGLQUERYDISPLAYATTRIBEXTPROC>(eglGetProcAddress("eglQueryDisplayAttribEXT"));
+    const auto queryDevice =
+        reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    EGLAttrib device = 0;
+    if (queryDisplay == nullptr || queryDevice == nullptr || !queryDisplay(display, EGL_DEVICE_EXT, &device)) {
+        return false;
+    }
+    return hasWord(queryDevice(reinterpret_cast<EGLDeviceEXT>(device), EGL_EXTENSIONS), "EGL_MESA_device_software");
 }
 
 // A share context's reset notification must match the compositor's, so the
@@ -158,22 +196,32 @@ struct GlWindowPresenter::Gl {
     GLuint program = 0;
     GLuint vertexArray = 0;
     GLuint sampler = 0;
+    // The shared memory route's target, of the window's size.
+    GLuint framebuffer = 0;
+    GLuint target = 0;
+    PixelSize targetSize{};
 };
 
-GlWindowPresenter::GlWindowPresenter(std::shared_ptr<const GlContext> context, std::uint32_t window,
+GlWindowPresenter::GlWindowPresenter(std::shared_ptr<const GlContext> context, std::uint32_t window, PixelSize size,
                                      std::string_view logCategory)
-    : m_share(std::move(context)), m_window(window), m_logCategory(logCategory) {}
+    : m_share(std::move(context)), m_window(window), m_size(size), m_logCategory(logCategory) {}
 
 std::unique_ptr<GlWindowPresenter> GlWindowPresenter::make(std::shared_ptr<const GlContext> context,
-                                                           std::uint32_t window, std::string_view logCategory) {
+                                                           std::uint32_t window, PixelSize size,
+                                                           std::string_view logCategory, std::optional<Route> route) {
     if (!context) return nullptr;
-    std::unique_ptr<GlWindowPresenter> presenter(new GlWindowPresenter(std::move(context), window, logCategory));
-    if (!presenter->create()) return nullptr;
+    std::unique_ptr<GlWindowPresenter> presenter(
+        new GlWindowPresenter(std::move(context), window, size, logCategory));
+    if (!presenter->create(route)) return nullptr;
     return presenter;
 }
 
-bool GlWindowPresenter::create() {
+bool GlWindowPresenter::create(std::optional<Route> route) {
     const auto log = ZRLog::logger(m_logCategory);
+    if (m_size.width < 1 || m_size.height < 1) {
+        log->error("Cannot show the Stage in window {:#x}: it is {}", m_window, m_size.description());
+        return false;
+    }
     auto* native = static_cast<Display*>(m_share->nativeDisplay());
     if (m_share->platform() != GlContext::Platform::x11 || native == nullptr) {
         log->error("Cannot show the Stage in window {:#x}: OpenGL does not run on the X display", m_window);
@@ -197,11 +245,15 @@ bool GlWindowPresenter::create() {
                    eglCode());
         return false;
     }
-    Window native_window = m_window;
-    m_surface = eglCreatePlatformWindowSurface(display, m_config, &native_window, nullptr);
-    if (m_surface == EGL_NO_SURFACE) {
-        log->error("Cannot show the Stage in window {:#x}: no window surface (EGL error {})", m_window, eglCode());
-        return false;
+    if (!chooseRoute(route)) return false;
+    if (m_route == Route::windowSurface) {
+        Window native_window = m_window;
+        m_surface = eglCreatePlatformWindowSurface(display, m_config, &native_window, nullptr);
+        if (m_surface == EGL_NO_SURFACE) {
+            log->error("Cannot show the Stage in window {:#x}: no window surface (EGL error {})", m_window,
+                       eglCode());
+            return false;
+        }
     }
     const Current current(display, m_surface, m_context);
     if (!current.ok()) {
@@ -210,7 +262,7 @@ bool GlWindowPresenter::create() {
         return false;
     }
     // The main loop must never wait for a vertical blank.
-    eglSwapInterval(display, 0);
+    if (m_surface != EGL_NO_SURFACE) eglSwapInterval(display, 0);
     m_gl = std::make_unique<Gl>();
     m_gl->program = link();
     glGenVertexArrays(1, &m_gl->vertexArray);
@@ -223,6 +275,29 @@ bool GlWindowPresenter::create() {
         log->error("Cannot show the Stage in window {:#x}: the presenting program does not compile", m_window);
         return false;
     }
+    log->debug("Showing the Stage in window {:#x} through {}", m_window, routeName(m_route));
+    return true;
+}
+
+bool GlWindowPresenter::chooseRoute(std::optional<Route> wanted) {
+    const auto log = ZRLog::logger(m_logCategory);
+    const bool software = rendersInSoftware(m_share->eglDisplay());
+    if (wanted == Route::windowSurface || (!wanted && !software)) {
+        m_route = Route::windowSurface;
+        return true;
+    }
+    std::string why;
+    m_image = SharedWindowImage::make(DisplayString(static_cast<Display*>(m_share->nativeDisplay())), m_window, why);
+    if (m_image) {
+        m_route = Route::sharedMemory;
+        return true;
+    }
+    if (wanted) {
+        log->error("Cannot show the Stage in window {:#x} through shared memory: {}", m_window, why);
+        return false;
+    }
+    log->info("Showing the Stage in window {:#x} through a window surface: {}", m_window, why);
+    m_route = Route::windowSurface;
     return true;
 }
 
@@ -235,23 +310,29 @@ GlWindowPresenter::~GlWindowPresenter() {
             glDeleteProgram(m_gl->program);
             glDeleteVertexArrays(1, &m_gl->vertexArray);
             glDeleteSamplers(1, &m_gl->sampler);
+            glDeleteFramebuffers(1, &m_gl->framebuffer);
+            glDeleteTextures(1, &m_gl->target);
         }
     }
     if (m_surface != EGL_NO_SURFACE) eglDestroySurface(display, m_surface);
     if (m_context != EGL_NO_CONTEXT) eglDestroyContext(display, m_context);
 }
 
-// Asked of the server rather than of EGL: a surface whose window went away
-// still reports its last size and swaps without an error.
-PixelSize GlWindowPresenter::windowSize() const {
+void GlWindowPresenter::resize(PixelSize size) {
+    if (size.width >= 1 && size.height >= 1) m_size = size;
+}
+
+void GlWindowPresenter::windowDestroyed() {
+    if (!m_broken) fail("the window is gone");
+}
+
+void GlWindowPresenter::finish() {
+    if (m_image) {
+        m_image->finish();
+        return;
+    }
     xcb_connection_t* connection = XGetXCBConnection(static_cast<Display*>(m_share->nativeDisplay()));
-    xcb_generic_error_t* error = nullptr;
-    auto* reply = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, m_window), &error);
-    std::free(error);
-    if (reply == nullptr) return {};
-    const PixelSize size{reply->width, reply->height};
-    std::free(reply);
-    return size;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 bool GlWindowPresenter::present(const std::shared_ptr<Surface>& surface, const Rect& destination,
@@ -266,39 +347,19 @@ bool GlWindowPresenter::present(const std::shared_ptr<Surface>& surface, const R
         refuse("the picture belongs to another OpenGL share group");
         return false;
     }
-    return draw(picture->texture(), destination, background);
+    if (m_route == Route::sharedMemory) return drawToSharedMemory(*picture, destination, background);
+    return drawToWindow(picture->texture(), destination, background);
 }
 
-bool GlWindowPresenter::draw(std::uint32_t texture, const Rect& destination, RGBA background) {
-    // Asked before the surface is made current: Mesa leaks the X error of its
-    // own size query when the window is gone.
-    const PixelSize size = windowSize();
-    if (size.width <= 0 || size.height <= 0) {
-        fail("the window is gone");
-        return false;
-    }
+// Mesa sizes the surface's buffers from the server as it validates them;
+// the viewport follows the size the owner told.
+bool GlWindowPresenter::drawToWindow(std::uint32_t texture, const Rect& destination, RGBA background) {
     const Current current(m_share->eglDisplay(), m_surface, m_context);
     if (!current.ok()) {
         fail("the context cannot be made current (EGL error " + eglCode() + ")");
         return false;
     }
-    glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
-    glClearColor(background.r, background.g, background.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    const auto left = std::lround(destination.minX());
-    const auto right = std::lround(destination.maxX());
-    const auto top = std::lround(destination.minY());
-    const auto bottom = std::lround(destination.maxY());
-    if (right > left && bottom > top) {
-        glViewport(GLint(left), GLint(size.height - bottom), GLsizei(right - left), GLsizei(bottom - top));
-        glUseProgram(m_gl->program);
-        glBindVertexArray(m_gl->vertexArray);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glBindSampler(0, m_gl->sampler);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    drawPicture(texture, destination, background, false);
     if (glGetGraphicsResetStatus() != GL_NO_ERROR) {
         fail("the OpenGL context was lost");
         return false;
@@ -308,6 +369,89 @@ bool GlWindowPresenter::draw(std::uint32_t texture, const Rect& destination, RGB
         return false;
     }
     return true;
+}
+
+// A picture that fills the window one pixel for one (the cover window's
+// case) is copied as it is: on a software renderer the draw would cost more
+// than everything else together.
+bool GlWindowPresenter::drawToSharedMemory(const GlSurface& picture, const Rect& destination, RGBA background) {
+    const std::span<std::uint8_t> pixels = m_image->pixels(m_size);
+    if (pixels.empty()) {
+        fail(m_image->failure().value_or("no shared memory for the picture"));
+        return false;
+    }
+    const Current current(m_share->eglDisplay(), EGL_NO_SURFACE, m_context);
+    if (!current.ok()) {
+        fail("the context cannot be made current (EGL error " + eglCode() + ")");
+        return false;
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (fillsOneForOne(picture, destination)) {
+        glBindTexture(GL_TEXTURE_2D, picture.texture());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    } else {
+        if (!targetFor(m_size)) {
+            fail("no OpenGL target of " + m_size.description());
+            return false;
+        }
+        drawPicture(picture.texture(), destination, background, true);
+        glReadPixels(0, 0, GLsizei(m_size.width), GLsizei(m_size.height), GL_BGRA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (glGetGraphicsResetStatus() != GL_NO_ERROR) {
+        fail("the OpenGL context was lost");
+        return false;
+    }
+    m_image->put();
+    return true;
+}
+
+bool GlWindowPresenter::fillsOneForOne(const GlSurface& picture, const Rect& destination) const {
+    return picture.width() == m_size.width && picture.height() == m_size.height &&
+           std::lround(destination.minX()) == 0 && std::lround(destination.minY()) == 0 &&
+           std::lround(destination.maxX()) == m_size.width && std::lround(destination.maxY()) == m_size.height;
+}
+
+// Clears the bound target to `background` and draws the picture into
+// `destination` (window pixels, y down, edges rounded to whole pixels).
+void GlWindowPresenter::drawPicture(std::uint32_t texture, const Rect& destination, RGBA background,
+                                    bool topRowFirst) {
+    const auto height = GLint(m_size.height);
+    glViewport(0, 0, GLsizei(m_size.width), height);
+    glClearColor(background.r, background.g, background.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const auto left = std::lround(destination.minX());
+    const auto right = std::lround(destination.maxX());
+    const auto top = std::lround(destination.minY());
+    const auto bottom = std::lround(destination.maxY());
+    if (right <= left || bottom <= top) return;
+    glViewport(GLint(left), GLint(topRowFirst ? top : height - bottom), GLsizei(right - left),
+               GLsizei(bottom - top));
+    glUseProgram(m_gl->program);
+    glUniform1i(0, topRowFirst ? 1 : 0);
+    glBindVertexArray(m_gl->vertexArray);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindSampler(0, m_gl->sampler);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Binds a framebuffer whose colour target has `size`, remade when the size changes.
+bool GlWindowPresenter::targetFor(PixelSize size) {
+    if (m_gl->framebuffer == 0) glGenFramebuffers(1, &m_gl->framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_gl->framebuffer);
+    if (m_gl->target != 0 && m_gl->targetSize == size) return true;
+    glDeleteTextures(1, &m_gl->target);
+    glGenTextures(1, &m_gl->target);
+    glBindTexture(GL_TEXTURE_2D, m_gl->target);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, GLsizei(size.width), GLsizei(size.height));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_gl->target, 0);
+    m_gl->targetSize = size;
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void GlWindowPresenter::fail(std::string_view reason) {
@@ -320,5 +464,7 @@ void GlWindowPresenter::refuse(std::string_view reason) {
     m_refusedOnce = true;
     ZRLog::logger(m_logCategory)->error("Did not show a picture in window {:#x}: {}", m_window, reason);
 }
+
+std::ostream& operator<<(std::ostream& out, GlWindowPresenter::Route route) { return out << routeName(route); }
 
 }  // namespace zoriva

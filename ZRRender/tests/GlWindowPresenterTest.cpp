@@ -1,12 +1,15 @@
-// The presenter on a real X server: what a window shows after a present, as a
-// client sharing the window reads it through Composite, against pictures
-// worked out here; refusals, resizes, a vanished window, and the context
-// that was current before.
+// The presenter on a real X server, by each route: what a window shows after
+// a present, as a client sharing the window reads it through Composite,
+// against pictures worked out here; refusals, resizes, a vanished window,
+// and the context that was current before.
 #include <gtest/gtest.h>
 
 #include <EGL/egl.h>
 
 #include <xcb/res.h>
+
+#include <chrono>
+#include <cstdio>
 
 #include "ImageFixture.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
@@ -82,6 +85,8 @@ void syncGl(const GlContext& context) {
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+using Route = GlWindowPresenter::Route;
+
 ::testing::AssertionResult shows(const SharedFrame& frame, const ExpectedPixel& expected, const std::string& name,
                                  int tolerance = 1) {
     const auto wrong = x11::testing::mismatchedPixels(frame, expected, tolerance);
@@ -113,7 +118,7 @@ std::int64_t serverResources(xcb_connection_t* c) {
     return total;
 }
 
-class GlWindowPresenterTest : public ::testing::Test {
+class GlWindowPresenterTest : public ::testing::TestWithParam<Route> {
 protected:
     static void SetUpTestSuite() {
         // Keeps the driver loaded to the end, so the leak checker can name frames.
@@ -133,8 +138,8 @@ protected:
     xcb_window_t openWindow(std::uint16_t width, std::uint16_t height) {
         return desk->openWindow({.x = 10, .y = 10, .width = width, .height = height, .overrideRedirect = true});
     }
-    std::unique_ptr<GlWindowPresenter> presenterFor(xcb_window_t window) {
-        return GlWindowPresenter::make(*context, window, "sinks.window");
+    std::unique_ptr<GlWindowPresenter> presenterFor(xcb_window_t window, PixelSize size = canvas) {
+        return GlWindowPresenter::make(*context, window, size, "sinks.window", GetParam());
     }
 
     static HeadlessDesk* desk;
@@ -148,28 +153,29 @@ std::shared_ptr<GlContext>* GlWindowPresenterTest::context = nullptr;
 GlCompositor* GlWindowPresenterTest::compositor = nullptr;
 std::shared_ptr<Surface>* GlWindowPresenterTest::picture = nullptr;
 
-TEST_F(GlWindowPresenterTest, AWindowOfTheCanvasSizeShowsThePictureExactly) {
+TEST_P(GlWindowPresenterTest, AWindowOfTheCanvasSizeShowsThePictureExactly) {
     ASSERT_TRUE(*picture);
     const xcb_window_t window = openWindow(160, 90);
     auto presenter = presenterFor(window);
     ASSERT_TRUE(presenter);
     EXPECT_EQ(presenter->windowSize(), canvas);
     MeetingClient client(desk->display());
+    EXPECT_EQ(presenter->route(), GetParam());
     ASSERT_TRUE(presenter->present(*picture, {0, 0, 160, 90}, RGBA::hex(bars)));
-    syncGl(**context);
+    presenter->finish();
     EXPECT_TRUE(shows(client.captureWindow(window), knownPixel, testName()));
 }
 
 // Twice the canvas size, centred in a wider window: the bars are exactly the
 // colour given and the blocks keep their colours away from their edges,
 // where bilinear scaling blends neighbours.
-TEST_F(GlWindowPresenterTest, ALetterboxedPictureHasBarsOfTheGivenColour) {
+TEST_P(GlWindowPresenterTest, ALetterboxedPictureHasBarsOfTheGivenColour) {
     const xcb_window_t window = openWindow(400, 240);
-    auto presenter = presenterFor(window);
+    auto presenter = presenterFor(window, {400, 240});
     ASSERT_TRUE(presenter);
     MeetingClient client(desk->display());
     ASSERT_TRUE(presenter->present(*picture, {40, 30, 320, 180}, RGBA::hex(bars)));
-    syncGl(**context);
+    presenter->finish();
     const SharedFrame frame = client.captureWindow(window);
     const auto expected = [&](std::int32_t x, std::int32_t y) -> std::uint32_t {
         if (x < 40 || x >= 360 || y < 30 || y >= 210) return bars;
@@ -184,24 +190,46 @@ TEST_F(GlWindowPresenterTest, ALetterboxedPictureHasBarsOfTheGivenColour) {
     EXPECT_TRUE(shows(frame, expected, testName()));
 }
 
-TEST_F(GlWindowPresenterTest, TheSurfaceFollowsTheWindowWhenItIsResized) {
+// The owner tells the new size; the next picture covers all of it, with no
+// strip left from the size before, growing or shrinking.
+TEST_P(GlWindowPresenterTest, ThePictureFollowsTheSizeTheOwnerTells) {
     const xcb_window_t window = openWindow(160, 90);
     auto presenter = presenterFor(window);
     ASSERT_TRUE(presenter);
     MeetingClient client(desk->display());
     ASSERT_TRUE(presenter->present(*picture, {0, 0, 160, 90}, RGBA::hex(bars)));
     desk->moveWindow(window, 10, 10, 200, 130);
-    ASSERT_TRUE(presenter->present(*picture, {20, 20, 160, 90}, RGBA::hex(bars)));
+    presenter->resize({200, 130});
+    presenter->resize({0, 130});  // ignored
     EXPECT_EQ(presenter->windowSize(), (PixelSize{200, 130}));
-    syncGl(**context);
+    ASSERT_TRUE(presenter->present(*picture, {20, 20, 160, 90}, RGBA::hex(bars)));
+    presenter->finish();
     const auto expected = [](std::int32_t x, std::int32_t y) {
         if (x < 20 || x >= 180 || y < 20 || y >= 110) return bars;
         return knownPixel(x - 20, y - 20);
     };
     EXPECT_TRUE(shows(client.captureWindow(window), expected, testName()));
+
+    desk->moveWindow(window, 10, 10, 120, 70);
+    presenter->resize({120, 70});
+    ASSERT_TRUE(presenter->present(*picture, {10, 10, 80, 45}, RGBA::hex(bars)));
+    presenter->finish();
+    const SharedFrame small = client.captureWindow(window);
+    ASSERT_EQ(small.width, 120);
+    ASSERT_EQ(small.height, 70);
+    // At 1:2 each window pixel averages two source pixels: the blocks keep
+    // their colours inside, the checkerboard turns grey.
+    const auto shrunk = [&](std::int32_t x, std::int32_t y) -> std::uint32_t {
+        if (x < 10 || x >= 90 || y < 10 || y >= 55) return bars;
+        const std::int32_t sx = (x - 10) * 2, sy = (y - 10) * 2;
+        if (sy < 38 && sx < 68) return left;
+        if (sy < 38 && sx >= 72 && sx < 148) return right;
+        return small.rgb(x, y);
+    };
+    EXPECT_TRUE(shows(small, shrunk, testName() + ".small"));
 }
 
-TEST_F(GlWindowPresenterTest, WhateverWasCurrentBeforeIsCurrentAfter) {
+TEST_P(GlWindowPresenterTest, WhateverWasCurrentBeforeIsCurrentAfter) {
     const xcb_window_t window = openWindow(160, 90);
     auto presenter = presenterFor(window);
     ASSERT_TRUE(presenter);
@@ -220,7 +248,7 @@ TEST_F(GlWindowPresenterTest, WhateverWasCurrentBeforeIsCurrentAfter) {
 // came from the compositor; a texture of another share group names some
 // other texture here. Both are refused, logged once, and the window keeps
 // showing the last picture.
-TEST_F(GlWindowPresenterTest, PicturesNotOfTheShareGroupAreRefusedOnce) {
+TEST_P(GlWindowPresenterTest, PicturesNotOfTheShareGroupAreRefusedOnce) {
     const xcb_window_t window = openWindow(160, 90);
     auto presenter = presenterFor(window);
     ASSERT_TRUE(presenter);
@@ -238,23 +266,58 @@ TEST_F(GlWindowPresenterTest, PicturesNotOfTheShareGroupAreRefusedOnce) {
     }
     EXPECT_FALSE(presenter->isBroken());
     EXPECT_EQ(log.lines().size(), 1u);
-    syncGl(**context);
+    presenter->finish();
     EXPECT_TRUE(shows(client.captureWindow(window), knownPixel, testName()));
 }
 
-TEST_F(GlWindowPresenterTest, AWindowThatWentAwayFailsCleanlyAndIsLoggedOnce) {
+TEST_P(GlWindowPresenterTest, AWindowThatIsGoneOrHasNoSizeGetsNoPresenter) {
     LogRecorder log;
     EXPECT_FALSE(presenterFor(0x7FFFFF));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].text, "Cannot show the Stage in window 0x7fffff: the window does not exist");
+    log.clear();
+    EXPECT_FALSE(presenterFor(openWindow(160, 90), {0, 90}));
+    ASSERT_EQ(log.lines().size(), 1u);
+}
 
+// The owner saw DestroyNotify: nothing more is drawn, and that is logged once.
+TEST_P(GlWindowPresenterTest, AWindowItsOwnerSawDestroyedGetsNothingMore) {
     const xcb_window_t window = openWindow(160, 90);
     auto presenter = presenterFor(window);
     ASSERT_TRUE(presenter);
     ASSERT_TRUE(presenter->present(*picture, {0, 0, 160, 90}, RGBA::hex(bars)));
     desk->closeWindow(window);
-    log.clear();
+    LogRecorder log;
+    presenter->windowDestroyed();
+    presenter->windowDestroyed();
     EXPECT_FALSE(presenter->present(*picture, {0, 0, 160, 90}, RGBA::hex(bars)));
+    EXPECT_TRUE(presenter->isBroken());
+    ASSERT_EQ(log.lines().size(), 1u);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "Stopped showing the Stage in window %#x: the window is gone", window);
+    EXPECT_EQ(log.lines()[0].text, expected);
+    presenter.reset();
+    syncGl(**context);
+    EXPECT_FALSE((*context)->isLost());
+}
+
+// Destroyed by another client before the owner heard of it: the pictures
+// sent meanwhile fail on the server, which costs the process nothing, and
+// the presenter stops once it learns of it. (Through a window surface, Mesa's
+// software path leaks the error of its own size query on each such frame,
+// so that route relies on the owner's DestroyNotify alone.)
+using GlWindowPresenterSharedMemoryTest = GlWindowPresenterTest;
+
+TEST_P(GlWindowPresenterSharedMemoryTest, AWindowDestroyedBehindTheOwnersBackFailsCleanly) {
+    const xcb_window_t window = openWindow(160, 90);
+    auto presenter = presenterFor(window);
+    ASSERT_TRUE(presenter);
+    ASSERT_TRUE(presenter->present(*picture, {0, 0, 160, 90}, RGBA::hex(bars)));
+    desk->closeWindow(window);
+    LogRecorder log;
+    for (int i = 0; i < 3; ++i) presenter->present(*picture, {0, 0, 160, 90}, RGBA::hex(bars));
+    presenter->finish();
+    presenter->windowDestroyed();
     EXPECT_FALSE(presenter->present(*picture, {0, 0, 160, 90}, RGBA::hex(bars)));
     EXPECT_TRUE(presenter->isBroken());
     EXPECT_EQ(log.lines().size(), 1u);
@@ -263,7 +326,7 @@ TEST_F(GlWindowPresenterTest, AWindowThatWentAwayFailsCleanlyAndIsLoggedOnce) {
     EXPECT_FALSE((*context)->isLost());
 }
 
-TEST_F(GlWindowPresenterTest, MakingAndDroppingPresentersLeavesNoServerResources) {
+TEST_P(GlWindowPresenterTest, MakingAndDroppingPresentersLeavesNoServerResources) {
     const xcb_window_t window = openWindow(160, 90);
     {
         auto first = presenterFor(window);
@@ -276,7 +339,30 @@ TEST_F(GlWindowPresenterTest, MakingAndDroppingPresentersLeavesNoServerResources
         ASSERT_TRUE(presenter && presenter->present(*picture, {0, 0, 160, 90}, RGBA::hex(bars)));
     }
     syncGl(**context);
+    // A connection the presenter closed is freed when the server reads its end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (serverResources(desk->connection()) != before && std::chrono::steady_clock::now() < deadline) {
+        desk->sync();
+    }
     EXPECT_EQ(serverResources(desk->connection()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, GlWindowPresenterTest, ::testing::Values(Route::windowSurface, Route::sharedMemory),
+                         [](const ::testing::TestParamInfo<Route>& info) {
+                             return info.param == Route::windowSurface ? "WindowSurface" : "SharedMemory";
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Routes, GlWindowPresenterSharedMemoryTest, ::testing::Values(Route::sharedMemory),
+                         [](const ::testing::TestParamInfo<Route>&) { return "SharedMemory"; });
+
+// On llvmpipe with MIT-SHM, as on the test desk, the probe picks shared memory.
+TEST(GlWindowPresenterRouteTest, ASoftwareRendererOnALocalServerTakesSharedMemory) {
+    HeadlessDesk desk;
+    const auto context = GlContext::makeOnX11(desk.display().c_str());
+    const xcb_window_t window = desk.openWindow({.width = 64, .height = 64, .overrideRedirect = true});
+    const auto presenter = GlWindowPresenter::make(context, window, {64, 64}, "render");
+    ASSERT_TRUE(presenter);
+    EXPECT_EQ(presenter->route(), Route::sharedMemory);
 }
 
 }  // namespace

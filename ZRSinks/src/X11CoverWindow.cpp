@@ -16,6 +16,8 @@ constexpr char windowClass[] = "zoriva\0zoriva";  // instance and class, each en
 
 std::uint32_t pixels(double value) { return std::uint32_t(std::max(1.0, value)); }
 
+PixelSize sizeOf(const Rect& frame) { return {pixels(frame.width), pixels(frame.height)}; }
+
 }  // namespace
 
 X11CoverWindow::X11CoverWindow(x11::X11Connection& connection, x11::EventRouter& router,
@@ -25,7 +27,8 @@ X11CoverWindow::X11CoverWindow(x11::X11Connection& connection, x11::EventRouter&
     xcb_connection_t* c = connection.xcb();
     const xcb_screen_t& screen = connection.screen();
     m_window = xcb_generate_id(c);
-    const std::uint32_t values[] = {screen.black_pixel, 1, XCB_EVENT_MASK_ENTER_WINDOW};
+    const std::uint32_t values[] = {screen.black_pixel, 1,
+                                    XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     // Checked, so the window exists on the server before OpenGL looks it up
     // over a connection of its own.
     const xcb_void_cookie_t created = xcb_create_window_checked(
@@ -40,9 +43,16 @@ X11CoverWindow::X11CoverWindow(x11::X11Connection& connection, x11::EventRouter&
     if (const auto error = connection.selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)) {
         ZRLog::logger("sinks.display")->error("Cannot keep the cover window on top: {}", error->describe());
     }
+    // The presenter draws at the size the server last reported, whoever
+    // resized the window, and never again once it is destroyed.
     m_restacked = router.subscribe(XCB_CONFIGURE_NOTIFY, [this](const xcb_generic_event_t& event) {
         const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        if (configure.window == m_window && m_presenter) m_presenter->resize({configure.width, configure.height});
         if (configure.event == m_connection.root()) keepOnTop(configure.window);
+    });
+    m_destroyed = router.subscribe(XCB_DESTROY_NOTIFY, [this](const xcb_generic_event_t& event) {
+        const auto& destroy = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        if (destroy.window == m_window && m_presenter) m_presenter->windowDestroyed();
     });
     m_mapped = router.subscribe(XCB_MAP_NOTIFY, [this](const xcb_generic_event_t& event) {
         const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(event);
@@ -53,13 +63,14 @@ X11CoverWindow::X11CoverWindow(x11::X11Connection& connection, x11::EventRouter&
         if (enter.event == m_window && onPointerEnter) onPointerEnter();
     });
     if (m_glContext && m_glContext->platform() == GlContext::Platform::x11) {
-        m_presenter = GlWindowPresenter::make(m_glContext, m_window, "sinks.display");
+        m_presenter = GlWindowPresenter::make(m_glContext, m_window, sizeOf(frame), "sinks.display");
     }
     connection.flush();
 }
 
 X11CoverWindow::~X11CoverWindow() {
     m_restacked.reset();
+    m_destroyed.reset();
     m_mapped.reset();
     m_entered.reset();
     m_presenter.reset();
@@ -89,6 +100,7 @@ void X11CoverWindow::setFrame(const Rect& frame) {
                              XCB_CONFIG_WINDOW_HEIGHT,
                          values);
     m_connection.flush();
+    if (m_presenter) m_presenter->resize(sizeOf(frame));
 }
 
 // A child of the root: its geometry is in root coordinates.

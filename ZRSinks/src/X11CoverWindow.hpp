@@ -48,6 +48,7 @@ private:
     bool m_isVisible = false;
     std::unique_ptr<GlWindowPresenter> m_presenter;  // none without an X11 context
     x11::EventRouter::Subscription m_restacked;
+    x11::EventRouter::Subscription m_destroyed;
     x11::EventRouter::Subscription m_mapped;
     x11::EventRouter::Subscription m_entered;
 };

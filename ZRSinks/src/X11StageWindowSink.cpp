@@ -100,7 +100,7 @@ struct StageWindowSink::Window {
     std::unique_ptr<GlWindowPresenter> presenter;
     std::shared_ptr<Surface> shown;
     bool ownsAutosaveName = false;
-    std::array<x11::EventRouter::Subscription, 4> subscriptions;
+    std::array<x11::EventRouter::Subscription, 5> subscriptions;
 };
 
 namespace {
@@ -230,7 +230,7 @@ void StageWindowSink::start(PixelSize canvas) {
     }
     setIdentity(m_connection, window->id, m_title);
     setSizeHints(m_connection, window->id, canvas);
-    window->presenter = GlWindowPresenter::make(m_gl, window->id, category);
+    window->presenter = GlWindowPresenter::make(m_gl, window->id, window->size, category);
     if (!window->presenter) {
         xcb_destroy_window(c, window->id);
         m_connection.flush();
@@ -262,7 +262,14 @@ void StageWindowSink::start(PixelSize canvas) {
                                const PixelSize size{configure.width, configure.height};
                                if (size == m_window->size) return;
                                m_window->size = size;
+                               m_window->presenter->resize(size);
                                show();
+                           }),
+        // Whoever destroys the window, nothing is drawn into it afterwards.
+        m_router.subscribe(XCB_DESTROY_NOTIFY,
+                           [this, id](const xcb_generic_event_t& event) {
+                               const auto& destroy = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+                               if (destroy.window == id) m_window->presenter->windowDestroyed();
                            }),
         m_router.subscribe(XCB_EXPOSE,
                            [this, id](const xcb_generic_event_t& event) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <string>
 #include <functional>
 
 #include <xcb/xcb.h>
@@ -27,8 +29,6 @@
 #include "zoriva/x11/testing/MeetingClient.hpp"
 #include "zoriva/x11/testing/ProcessCensus.hpp"
 
-// Last: Xlib defines macros (None, Bool) that clash with ordinary names.
-#include <X11/Xlib-xcb.h>
 
 namespace zoriva {
 namespace {
@@ -137,10 +137,19 @@ protected:
         }
         return false;
     }
-    // Every request of the GL connection (the pictures) has been handled.
-    void syncGl() {
-        xcb_connection_t* c = XGetXCBConnection(static_cast<Display*>(gl->nativeDisplay()));
-        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    // The sink's pictures reach the server on a connection of the
+    // presenter's, so the window is read until it shows `expected` (handing
+    // the sink its events meanwhile), or for 5 s.
+    ::testing::AssertionResult showsSoon(MeetingClient& client, PixelSize size, const ExpectedPixel& expected,
+                                         const std::string& name) {
+        const xcb_window_t window = *sink->window();
+        SharedFrame frame;
+        pumpUntil([&] {
+            frame = client.captureWindow(window);
+            return frame.width == size.width && frame.height == size.height &&
+                   x11::testing::mismatchedPixels(frame, expected, 1) == 0;
+        });
+        return shows(frame, size, expected, name);
     }
     std::optional<StageWindowFrame> frameOnScreen() {
         xcb_connection_t* c = desk.connection();
@@ -183,8 +192,7 @@ TEST_F(StageWindowSinkManagedTest, AMeetingAppSharingTheWindowReceivesTheStageEx
     MeetingClient client(desk.display());
     ASSERT_TRUE(pumpUntil([&] { return sink->showsNativePixels(); }));
     sink->present(picture);
-    syncGl();
-    EXPECT_TRUE(shows(client.captureWindow(window), canvas, knownPixel, testName()));
+    EXPECT_TRUE(showsSoon(client, canvas, knownPixel, testName()));
 }
 
 // The engine draws nothing while the Stage is still; a resized window shows
@@ -195,20 +203,48 @@ TEST_F(StageWindowSinkTest, AResizedWindowShowsTheLastPictureLetterboxedInBlack)
     MeetingClient client(desk.display());
     sink->present(picture);
     desk.moveWindow(window, 0, 0, 800, 360);
-    ASSERT_TRUE(pumpUntil([&] { return !sink->showsNativePixels(); }));
-    syncGl();
     const auto expected = [](std::int32_t x, std::int32_t y) {
         return x < 80 || x >= 720 ? 0x000000 : knownPixel(x - 80, y);
     };
-    EXPECT_TRUE(shows(client.captureWindow(window), {800, 360}, expected, testName()));
+    EXPECT_TRUE(showsSoon(client, {800, 360}, expected, testName()));
 
     desk.moveWindow(window, 0, 0, 640, 480);
-    ASSERT_TRUE(pumpUntil([&] { return client.captureWindow(window).height == 480; }));
-    syncGl();
     const auto tall = [](std::int32_t x, std::int32_t y) {
         return y < 60 || y >= 420 ? 0x000000 : knownPixel(x, y - 60);
     };
-    EXPECT_TRUE(shows(client.captureWindow(window), {640, 480}, tall, testName() + ".tall"));
+    EXPECT_TRUE(showsSoon(client, {640, 480}, tall, testName() + ".tall"));
+}
+
+// Resized to twice the canvas and to half of it, the window is covered by the
+// picture with no bar and no strip left from the size before: the corners
+// show the corner blocks, and the blocks keep their colours away from their
+// edges, where the scaling blends neighbours.
+TEST_F(StageWindowSinkTest, TheNextPictureFillsTheResizedWindowExactly) {
+    sink->start(canvas);
+    MeetingClient client(desk.display());
+    sink->present(picture);
+    for (const PixelSize size : {PixelSize{1280, 720}, PixelSize{320, 180}}) {
+        desk.moveWindow(*sink->window(), 0, 0, std::uint16_t(size.width), std::uint16_t(size.height));
+        ASSERT_TRUE(pumpUntil([&] { return frameOnScreen()->width == size.width; }));
+        sink->present(picture);
+        const double scale = double(size.width) / canvas.width;
+        const auto expected = [&](std::int32_t x, std::int32_t y, const SharedFrame& frame) -> std::uint32_t {
+            const double sx = (x + 0.5) / scale, sy = (y + 0.5) / scale;
+            const bool blended = std::abs(sx - 320) < 2 || std::abs(sy - 300) < 2 || (sy > 298 && sy < 322);
+            return blended ? frame.rgb(x, y) : knownPixel(std::int32_t(sx), std::int32_t(sy));
+        };
+        SharedFrame frame;
+        pumpUntil([&] {
+            frame = client.captureWindow(*sink->window());
+            return frame.width == size.width && frame.height == size.height &&
+                   x11::testing::mismatchedPixels(frame, [&](auto x, auto y) { return expected(x, y, frame); }, 1) == 0;
+        });
+        EXPECT_TRUE(shows(frame, size, [&](auto x, auto y) { return expected(x, y, frame); },
+                          testName() + "." + std::to_string(size.width)));
+        EXPECT_EQ(frame.rgb(0, 0), topLeft);
+        EXPECT_EQ(frame.rgb(size.width - 1, 0), topRight);
+        EXPECT_EQ(frame.rgb(size.width - 1, size.height - 1), bottom);
+    }
 }
 
 TEST_F(StageWindowSinkTest, CloseRequestStopsTheSinkThenCallsOnCloseOnce) {
