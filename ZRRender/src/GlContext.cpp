@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string_view>
 
 #include "GlFunctions.hpp"
@@ -55,6 +57,33 @@ std::string eglFailure(std::string_view what) {
     return std::string(what) + " (EGL error " + code + ")";
 }
 
+// EGL hands every context on the same native display (all surfaceless ones)
+// one EGLDisplay, and terminating it ends every context on it; so the last
+// context to end terminates it.
+class DisplayUsers {
+public:
+    void add(EGLDisplay display) {
+        const std::lock_guard lock(m_mutex);
+        ++m_users[display];
+    }
+
+    void remove(EGLDisplay display) {
+        const std::lock_guard lock(m_mutex);
+        if (--m_users[display] > 0) return;
+        m_users.erase(display);
+        eglTerminate(display);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<EGLDisplay, int> m_users;
+};
+
+DisplayUsers& displayUsers() {
+    static DisplayUsers users;
+    return users;
+}
+
 [[noreturn]] void refuse(const std::string& reason) {
     throw Compositor::CreationError("OpenGL is unavailable: " + reason);
 }
@@ -72,6 +101,7 @@ EGLDisplay platformDisplay(GlContext::Platform platform, void* nativeDisplay) {
     if (display == EGL_NO_DISPLAY) refuse(eglFailure("no EGL display"));
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display, &major, &minor)) refuse(eglFailure("EGL did not initialise"));
+    displayUsers().add(display);
     return display;
 }
 
@@ -154,7 +184,7 @@ GlContext::~GlContext() {
         }
         eglDestroyContext(m_display, m_context);
     }
-    eglTerminate(m_display);
+    displayUsers().remove(m_display);
     if (m_nativeDisplay) XCloseDisplay(static_cast<Display*>(m_nativeDisplay));
 }
 

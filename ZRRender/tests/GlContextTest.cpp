@@ -4,6 +4,7 @@
 
 #include "ImageFixture.hpp"
 #include "zoriva/render/Compositor.hpp"
+#include "zoriva/render/GlCompositor.hpp"
 #include "zoriva/render/GlDiagnostics.hpp"
 #include "zoriva/render/GlPrograms.hpp"
 
@@ -24,6 +25,17 @@ TEST(GlContext, SurfacelessContextOffersWhatTheCompositorNeeds) {
     EXPECT_GE(caps.maxTextureSize, 16384);
     EXPECT_NE(context->eglDisplay(), nullptr);
     EXPECT_NE(context->eglContext(), nullptr);
+}
+
+// Surfaceless contexts share one EGL display; ending one must not end the
+// others on it.
+TEST(GlContext, AnotherContextEndingLeavesThisOneDrawing) {
+    const auto context = testContext();
+    GlContext::makeSurfaceless().reset();
+    ASSERT_TRUE(context->makeCurrent());
+    GlCompositor compositor(context, nullptr, std::nullopt);
+    const RenderFrame frame{.canvas = {8, 8}, .background = RGBA::hex(0x336699), .tiles = {}};
+    EXPECT_TRUE(compositor.renderAndWait(frame));
 }
 
 TEST(GlContext, ShortfallNamesWhatIsMissing) {
