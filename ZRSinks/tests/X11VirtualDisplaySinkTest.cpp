@@ -132,13 +132,17 @@ TEST_F(X11VirtualDisplaySinkTest, TheMonitorAppearsWithinASecondWhereThePlanPark
     EXPECT_TRUE(sink.strayWindows().empty());  // the cover is ours
 }
 
+// Stop returns at once; the host takes its monitor down on its way out.
 TEST_F(X11VirtualDisplaySinkTest, StopTakesTheMonitorTheCoverAndTheScreensGrowthAway) {
     const ScreenSize before = screenSize(desk);
     const auto windows = rootChildren(desk);
+    const auto children = x11::testing::childProcessIDs();
     startCovered();
     EXPECT_NE(screenSize(desk), before);
 
     sink.stop();
+    EXPECT_FALSE(sink.isCovered());
+    ASSERT_TRUE(loop.until([&] { return x11::testing::childProcessIDs() == children; })) << "the host never ended";
     loop.settle();
     EXPECT_FALSE(ours(client));
     EXPECT_EQ(screenSize(desk), before);
@@ -208,6 +212,7 @@ TEST_F(X11VirtualDisplaySinkTest, EachLossOfTheDisplayEndsInItsInterruptionAndLe
          },
          VirtualDisplayInterruption::displayRemoved},
     };
+    const auto children = x11::testing::childProcessIDs();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         interruptions.clear();
@@ -218,6 +223,7 @@ TEST_F(X11VirtualDisplaySinkTest, EachLossOfTheDisplayEndsInItsInterruptionAndLe
         ASSERT_TRUE(loop.until([&] { return !interruptions.empty(); }));
         EXPECT_EQ(interruptions, std::vector{c.expected});
         EXPECT_EQ(countLines(log, "Virtual display interrupted: "), 1);
+        ASSERT_TRUE(loop.until([&] { return x11::testing::childProcessIDs() == children; }));
         loop.settle();
         EXPECT_FALSE(ours(client));
         EXPECT_EQ(rootChildren(desk), windows);
