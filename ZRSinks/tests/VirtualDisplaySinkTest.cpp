@@ -78,6 +78,13 @@ protected:
         loop.runPending();
     }
 
+    // Stops the sink and waits, on the loop but in real time, for its host to
+    // take its display down and exit by itself.
+    void stopAndLetTheHostGo() {
+        sink.stop();
+        ASSERT_TRUE(turnUntil([&] { return x11::testing::childProcessIDs() == childrenBefore; }));
+    }
+
     VirtualDisplaySink sinkWith(const VirtualDisplayHostCommand& command) {
         return {"Zoriva", loop, std::make_unique<FakeVirtualDisplayDesk>(desk), command};
     }
@@ -95,8 +102,8 @@ protected:
     }
 
     // Every host ended and reaped, and nothing left waiting on the loop.
-    bool isSettled(const std::vector<std::string>& children) {
-        return x11::testing::childProcessIDs() == children && loop.pendingCount() == 0;
+    bool isSettled() {
+        return x11::testing::childProcessIDs() == childrenBefore && loop.pendingCount() == 0;
     }
 
     // The host's answers and exit reach the sink through the main loop's
@@ -120,6 +127,7 @@ protected:
                             VirtualDisplayHostCommand{ZORIVA_TEST_HOST, {}}};
     std::vector<VirtualDisplayInterruption> interruptions;
     LogRecorder log;
+    const std::vector<std::string> childrenBefore = x11::testing::childProcessIDs();
 };
 
 TEST_F(VirtualDisplaySinkTest, RefusesToStartWithoutWhatADisplayNeeds) {
@@ -418,7 +426,6 @@ TEST_F(VirtualDisplaySinkTest, AStartThatFailsLaterEndsInAnInterruption) {
          VirtualDisplayInterruption::notCovered,
          "The virtual display could not start: the virtual display came up as 1280×720, wanted 1920×1080"},
     };
-    const auto children = x11::testing::childProcessIDs();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         interruptions.clear();
@@ -433,7 +440,7 @@ TEST_F(VirtualDisplaySinkTest, AStartThatFailsLaterEndsInAnInterruption) {
         EXPECT_FALSE(desk->cover.exists);
         EXPECT_EQ(countLines(log, c.logged), 1);
         EXPECT_EQ(countLines(log, "Virtual display interrupted: " + std::string(rawValue(c.expected))), 1);
-        EXPECT_TRUE(advanceUntil([&] { return isSettled(children); }));
+        EXPECT_TRUE(advanceUntil([&] { return isSettled(); }));
     }
 }
 
@@ -448,7 +455,6 @@ TEST_F(VirtualDisplaySinkTest, ADisplayOfTheWrongSizeIsTriedOnceMoreWithTheOther
 
 TEST_F(VirtualDisplaySinkTest, AHostThatNeverAnswersEndsInHostExitedAtTheDeadlineLeavingNothing) {
     const ScopedVariable hang("ZORIVA_FAKE_DISPLAY", "hang");
-    const auto children = x11::testing::childProcessIDs();
     const std::size_t descriptors = x11::testing::openDescriptorCount();
     sink.start(PixelSize::p1080);
     loop.advance(VirtualDisplaySink::hostTimeout - 0.01);
@@ -461,7 +467,7 @@ TEST_F(VirtualDisplaySinkTest, AHostThatNeverAnswersEndsInHostExitedAtTheDeadlin
     EXPECT_EQ(countLines(log, "The virtual display could not start: the display host did not answer in time"), 1);
 
     // The host ignores its closed input, so it is killed after the patience and reaped by the loop.
-    EXPECT_TRUE(advanceUntil([&] { return isSettled(children); }));
+    EXPECT_TRUE(advanceUntil([&] { return isSettled(); }));
     EXPECT_EQ(x11::testing::openDescriptorCount(), descriptors);
     EXPECT_FALSE(desk->cover.exists);
     EXPECT_FALSE(desk->changed);
@@ -477,12 +483,11 @@ TEST_F(VirtualDisplaySinkTest, StopWhileStartingLeavesNothingBehind) {
         {"waiting for the host", "hang", {}},
         {"waiting for the last display to go", "", {{madeID, 0x07800438, parked}}},
     };
-    const auto children = x11::testing::childProcessIDs();
     const std::size_t descriptors = x11::testing::openDescriptorCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startParked();
-        sink.stop();
+        stopAndLetTheHostGo();
         desk->own = c.stillOnLine;
         const ScopedVariable mode("ZORIVA_FAKE_DISPLAY", c.fakeDisplay);
         sink.start(PixelSize::p1080);
@@ -492,7 +497,7 @@ TEST_F(VirtualDisplaySinkTest, StopWhileStartingLeavesNothingBehind) {
         EXPECT_FALSE(sink.isRunning());
         EXPECT_FALSE(sink.isStarting());
         EXPECT_EQ(countLines(log, "Virtual display stopped before it was ready"), 1);
-        EXPECT_TRUE(advanceUntil([&] { return isSettled(children); }));
+        EXPECT_TRUE(advanceUntil([&] { return isSettled(); }));
         loop.advance(VirtualDisplaySink::hostTimeout + VirtualDisplaySink::departureTimeout);
         EXPECT_EQ(x11::testing::openDescriptorCount(), descriptors);
         EXPECT_FALSE(sink.isRunning());
@@ -519,7 +524,7 @@ TEST_F(VirtualDisplaySinkTest, StartingAgainWaitsOnTheLoopForTheLastDisplayToGo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startParked();
-        sink.stop();
+        stopAndLetTheHostGo();
         desk->removed.clear();
         log.clear();
         sink.start(PixelSize::p1080);  // display 7 is still on line
