@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/x11/XReply.hpp"
@@ -25,10 +26,16 @@ X11CoverWindow::X11CoverWindow(x11::X11Connection& connection, x11::EventRouter&
     const xcb_screen_t& screen = connection.screen();
     m_window = xcb_generate_id(c);
     const std::uint32_t values[] = {screen.black_pixel, 1, XCB_EVENT_MASK_ENTER_WINDOW};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, screen.root, std::int16_t(frame.x), std::int16_t(frame.y),
-                      std::uint16_t(pixels(frame.width)), std::uint16_t(pixels(frame.height)), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    // Checked, so the window exists on the server before OpenGL looks it up
+    // over a connection of its own.
+    const xcb_void_cookie_t created = xcb_create_window_checked(
+        c, XCB_COPY_FROM_PARENT, m_window, screen.root, std::int16_t(frame.x), std::int16_t(frame.y),
+        std::uint16_t(pixels(frame.width)), std::uint16_t(pixels(frame.height)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        screen.root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    if (xcb_generic_error_t* error = xcb_request_check(c, created)) {
+        ZRLog::logger("sinks.display")->error("Cannot create the cover window: X error {}", error->error_code);
+        std::free(error);
+    }
     nameWindow(title);
     if (const auto error = connection.selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)) {
         ZRLog::logger("sinks.display")->error("Cannot keep the cover window on top: {}", error->describe());

@@ -78,7 +78,7 @@ std::unique_ptr<x11::X11Connection> connect(const std::string& display) {
     return std::move(opened.connection);
 }
 
-TEST(X11VirtualDisplayPicture, AMeetingClientReadsExactlyThePictureTheCompositorRendered) {
+TEST(X11VirtualDisplayPicture, AMeetingClientReadsExactlyThePictureTheCompositorRenderedAfterEachStart) {
     holdSoftwareDriverLoaded();
     HeadlessDesk desk({.monitors = {{.width = 1920, .height = 1080, .primary = true}}});
     setenv("DISPLAY", desk.display().c_str(), 1);
@@ -91,35 +91,40 @@ TEST(X11VirtualDisplayPicture, AMeetingClientReadsExactlyThePictureTheCompositor
     VirtualDisplaySink sink("Zoriva", scheduler,
                             std::make_unique<X11VirtualDisplayDesk>(*connection, router, context),
                             VirtualDisplayHostCommand{ZORIVA_RANDR_HOST, {}});
-    sink.start(PixelSize::p720);
-    ASSERT_TRUE(loop.until([&] { return sink.isCovered(); }));
+    // A restart makes a new cover window on the same connection, which must
+    // reach the server before OpenGL looks it up on its own.
+    for (const int run : {1, 2}) {
+        SCOPED_TRACE(run);
+        sink.start(PixelSize::p720);
+        ASSERT_TRUE(loop.until([&] { return sink.isCovered(); }));
 
-    const RenderFrame frame{.canvas = PixelSize::p720,
-                            .background = RGBA::hex(background),
-                            .tiles = {{.source = tileSource::Surface{checkerboard()},
-                                       .srcRect = {0, 0, 1, 1},
-                                       .dstRect = {tileX, tileY, tileWidth, tileHeight}}}};
-    const auto picture = compositor.renderAndWait(frame);
-    ASSERT_TRUE(picture);
-    sink.present(picture);
+        const RenderFrame frame{.canvas = PixelSize::p720,
+                                .background = RGBA::hex(background),
+                                .tiles = {{.source = tileSource::Surface{checkerboard()},
+                                           .srcRect = {0, 0, 1, 1},
+                                           .dstRect = {tileX, tileY, tileWidth, tileHeight}}}};
+        const auto picture = compositor.renderAndWait(frame);
+        ASSERT_TRUE(picture);
+        sink.present(picture);
 
-    MeetingClient client(desk.display());
-    const auto screen = client.screen("ZORIVA-5A52-5631-050002D0");
-    ASSERT_TRUE(screen);
-    SharedFrame shared;
-    loop.until(
-        [&] {
-            shared = client.capture(*screen);
-            return x11::testing::mismatchedPixels(shared, expected, 1) == 0;
-        },
-        std::chrono::seconds(2));
-    ASSERT_EQ(shared.width, 1280);
-    ASSERT_EQ(shared.height, 720);
-    const std::int64_t mismatched = x11::testing::mismatchedPixels(shared, expected, 1);
-    EXPECT_EQ(mismatched, 0) << "see "
-                             << x11::testing::writeComparisonPngs("virtual-display-picture", shared,
-                                                                  expected);
-    sink.stop();
+        MeetingClient client(desk.display());
+        const auto screen = client.screen("ZORIVA-5A52-5631-050002D0");
+        ASSERT_TRUE(screen);
+        SharedFrame shared;
+        loop.until(
+            [&] {
+                shared = client.capture(*screen);
+                return x11::testing::mismatchedPixels(shared, expected, 1) == 0;
+            },
+            std::chrono::seconds(2));
+        ASSERT_EQ(shared.width, 1280);
+        ASSERT_EQ(shared.height, 720);
+        const std::int64_t mismatched = x11::testing::mismatchedPixels(shared, expected, 1);
+        EXPECT_EQ(mismatched, 0) << "see "
+                                 << x11::testing::writeComparisonPngs("virtual-display-picture", shared,
+                                                                      expected);
+        sink.stop();
+    }
 }
 
 }  // namespace
