@@ -303,7 +303,7 @@ void VirtualDisplaySink::takeOver(const Launched& launched, PixelSize canvas, st
     m_watch = m_desk->watch([this, self = std::weak_ptr(m_self)] {
         if (self.lock()) scheduleReconcile();
     });
-    m_activity.begin(activityReason);
+    m_desk->holdOffIdle(activityReason);
     m_isRunning = true;
     keepCursorOut();
     watchForScreen();
@@ -349,7 +349,7 @@ void VirtualDisplaySink::stop() {
     // Dropping a pending launch ends its host.
     m_starting.reset();
     cancelDepartureTimer();
-    m_activity.end();
+    m_desk->stopHoldingOffIdle();
     m_desk->liftPointerFence();
     m_watch.reset();
     m_isReconcileScheduled = false;

@@ -192,6 +192,7 @@ TEST_F(VirtualDisplaySinkTest, StartsParkedAndCoveredAndReportsIt) {
     EXPECT_TRUE(desk->cover.isVisible);
     EXPECT_EQ(desk->cover.frame, parked);
     EXPECT_EQ(desk->cover.title, "Zoriva Stage");
+    EXPECT_EQ(desk->idleHeldOff, "Zoriva is showing the Stage on its virtual display");
     EXPECT_EQ(countLines(log, "Virtual display 7 started in 0 ms: frame 1920x1080+1920+1080, first placed at "
                               "1920,0, rearranged true, real displays displaced 0, corner only true"),
               1);
@@ -224,6 +225,7 @@ TEST_F(VirtualDisplaySinkTest, StopEndsTheHostAndDropsTheCover) {
     EXPECT_FALSE(desk->cover.exists);
     EXPECT_FALSE(desk->changed);
     EXPECT_EQ(sink.cgDisplayID(), std::nullopt);
+    EXPECT_EQ(desk->idleHeldOff, std::nullopt);
     EXPECT_TRUE(sink.isOwnDisplay(madeID));  // departing until the next start has waited for it
     EXPECT_EQ(countLines(log, "Virtual display 7 stopped"), 1);
     EXPECT_TRUE(interruptions.empty());
@@ -389,6 +391,7 @@ TEST_F(VirtualDisplaySinkTest, StartingLeavesTheMainLoopFreeUntilTheHostIsReady)
     EXPECT_FALSE(gated.lastStart());
     EXPECT_FALSE(desk->cover.exists);
     EXPECT_EQ(desk->cover.presented, 0);
+    EXPECT_EQ(desk->idleHeldOff, std::nullopt);
 
     const int opened = open(gate.c_str(), O_WRONLY);
     ASSERT_GE(opened, 0);

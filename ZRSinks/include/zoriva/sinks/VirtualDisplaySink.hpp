@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "zoriva/foundation/Scheduler.hpp"
-#include "zoriva/sinks/ActivityAssertion.hpp"
 #include "zoriva/sinks/DisplayParking.hpp"
 #include "zoriva/sinks/RecentArrangements.hpp"
 #include "zoriva/sinks/VirtualDisplayDesk.hpp"
@@ -183,7 +182,6 @@ private:
     double m_startedAt = 0;
     std::unique_ptr<VirtualDisplayDesk::Watch> m_watch;
     bool m_isReconcileScheduled = false;
-    ActivityAssertion m_activity{"sinks.display"};
     std::vector<Rect> m_physicalFrames;
     std::vector<DeskDisplay> m_parkedFor;
     RecentArrangements m_recentArrangements;
