@@ -359,15 +359,20 @@ void StageEngine::setRoute(SinkKind kind, bool enabled) {
 }
 
 // Outputs restart at the size the core accepted, so the picture fits them.
-// One that cannot restart leaves the routes as if it had been stopped.
+// Every one stops before any starts again: a start may take a while, and an
+// output left running meanwhile would go on showing the old picture. One
+// that cannot restart leaves the routes as if it had been stopped.
 void StageEngine::setCanvas(PixelSize size) {
     dispatch(toCore(intent::SetCanvas{size}));
     const PixelSize canvas = model.snapshot().canvas;
-    bool lostOutput = false;
+    std::vector<StageSink*> restarting;
     for (StageSink* sink : {static_cast<StageSink*>(m_displaySink.get()),
                             static_cast<StageSink*>(m_windowSink.get())}) {
-        if (!sink->isRunning()) continue;
-        sink->stop();
+        if (sink->isRunning()) restarting.push_back(sink);
+    }
+    for (StageSink* sink : restarting) sink->stop();
+    bool lostOutput = false;
+    for (StageSink* sink : restarting) {
         if (startOutput(*sink, canvas)) {
             m_log->error("Could not restart {} at the new size", rawValue(sink->kind()));
             lostOutput = true;

@@ -14,13 +14,15 @@ CaptureCoordinator::Task done() {
     return promise.get_future().share();
 }
 
-void start(FakeOutputState& state, PixelSize canvas) {
+void start(FakeOutputState& state, SinkKind kind, PixelSize canvas) {
+    if (state.journal) state.journal->push_back("start " + std::string(rawValue(kind)));
     if (state.startError) throw std::runtime_error(*state.startError);
     state.starts.push_back(canvas);
     state.running = true;
 }
 
-void stop(FakeOutputState& state) {
+void stop(FakeOutputState& state, SinkKind kind) {
+    if (state.journal) state.journal->push_back("stop " + std::string(rawValue(kind)));
     state.running = false;
     ++state.stops;
 }
@@ -106,8 +108,8 @@ std::shared_ptr<Surface> FakeCompositor::render(const RenderFrame& frame) {
     return picture;
 }
 
-void FakeVirtualDisplay::start(PixelSize canvas) { testing::start(state, canvas); }
-void FakeVirtualDisplay::stop() { testing::stop(state); }
+void FakeVirtualDisplay::start(PixelSize canvas) { testing::start(state, kind(), canvas); }
+void FakeVirtualDisplay::stop() { testing::stop(state, kind()); }
 
 std::optional<std::uint32_t> FakeVirtualDisplay::cgDisplayID() const {
     if (!state.running) return std::nullopt;
@@ -119,8 +121,8 @@ void FakeVirtualDisplay::interrupt(VirtualDisplayInterruption interruption) {
     if (onInterruption) onInterruption(interruption);
 }
 
-void FakeStageWindow::start(PixelSize canvas) { testing::start(state, canvas); }
-void FakeStageWindow::stop() { testing::stop(state); }
+void FakeStageWindow::start(PixelSize canvas) { testing::start(state, kind(), canvas); }
+void FakeStageWindow::stop() { testing::stop(state, kind()); }
 
 void FakeStageWindow::close() {
     state.running = false;
@@ -164,6 +166,8 @@ void EngineHarness::make() {
     permission = permissionFake.get();
     displaySink = displayFake.get();
     windowSink = windowFake.get();
+    displaySink->state.journal = outputJournal;
+    windowSink->state.journal = outputJournal;
     desktop = desktopFake.get();
     StageEngine::Services services{
         .topology = topology,

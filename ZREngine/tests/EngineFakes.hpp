@@ -120,6 +120,10 @@ private:
     std::string m_name;
 };
 
+// Starts and stops of both outputs in the order they happened, as
+// "start virtualDisplay", "stop stageWindow" and so on.
+using OutputJournal = std::vector<std::string>;
+
 // The state both fake outputs share.
 struct FakeOutputState {
     bool running = false;
@@ -127,6 +131,7 @@ struct FakeOutputState {
     std::vector<PixelSize> starts;
     int stops = 0;
     std::vector<std::shared_ptr<Surface>> presented;
+    std::shared_ptr<OutputJournal> journal;
 };
 
 class FakeVirtualDisplay final : public VirtualDisplayOutput {
@@ -242,6 +247,7 @@ public:
     FakeVirtualDisplay* displaySink = nullptr;
     FakeStageWindow* windowSink = nullptr;
     FakeDesktop* desktop = nullptr;
+    std::shared_ptr<OutputJournal> outputJournal = std::make_shared<OutputJournal>();
     std::vector<std::uint32_t> randomDraws;  // consumed first, then a counter
     std::shared_ptr<StageEngine> engine;
 

@@ -604,6 +604,26 @@ TEST_F(StageEngineTest, ANewCanvasRestartsTheRunningOutputs) {
     EXPECT_FALSE(engine->model.routes()[1].isRunning);
 }
 
+// A start may take a while; no output may go on showing the picture drawn
+// for the old canvas while another starts.
+TEST_F(StageEngineTest, ANewCanvasStopsEveryOutputBeforeAnyStartsAgain) {
+    makeAndStart();
+    engine->handle(intent::SetRoute{SinkKind::virtualDisplay, true});
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    goLiveAndSettle();
+    outputJournal->clear();
+    engine->handle(intent::SetCanvas{PixelSize::p720});
+    EXPECT_EQ(*outputJournal, (OutputJournal{"stop virtualDisplay", "stop stageWindow", "start virtualDisplay",
+                                             "start stageWindow"}));
+
+    // An output that was not running stays out of the restart.
+    windowSink->close();
+    outputJournal->clear();
+    engine->handle(intent::SetCanvas{PixelSize::p1080});
+    EXPECT_EQ(*outputJournal, (OutputJournal{"stop virtualDisplay", "start virtualDisplay"}));
+    EXPECT_EQ(air(), AirState::live);
+}
+
 // A restart is a fresh start with a fresh code; the presenter must see the
 // code the audience sees, even when the size did not change.
 TEST_F(StageEngineTest, ARestartForANewCanvasShowsTheSlateCodeTheAudienceSees) {

@@ -12,6 +12,7 @@ namespace {
 
 constexpr double nanosecondsPerSecond = 1e9;
 constexpr double longestDelay = 1e9;  // seconds
+constexpr double longestWait = 1e6;   // seconds of real time; fits poll's milliseconds
 
 // Negative and NaN durations count as 0.
 std::int64_t nanoseconds(double seconds) {
@@ -35,6 +36,19 @@ private:
 
 ManualScheduler::ManualScheduler(double start) : m_now(nanoseconds(start)) {}
 
+// A task may own what holds a watch of this scheduler, so tasks go while
+// every member is still there, and outside the lock.
+ManualScheduler::~ManualScheduler() {
+    for (;;) {
+        std::vector<Entry> entries;
+        {
+            const std::lock_guard lock(m_mutex);
+            entries.swap(m_entries);
+        }
+        if (entries.empty()) return;
+    }
+}
+
 void ManualScheduler::post(Task task) {
     const std::lock_guard lock(m_mutex);
     schedule(m_now, 0, std::move(task));
@@ -52,8 +66,13 @@ Scheduler::TimerID ManualScheduler::repeat(double interval, Task task) {
 }
 
 void ManualScheduler::cancel(TimerID timer) {
+    std::vector<Entry> cancelled;
     const std::lock_guard lock(m_mutex);
-    std::erase_if(m_entries, [&](const Entry& entry) { return entry.sequence == timer.value; });
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                    [&](const Entry& entry) { return entry.sequence == timer.value; });
+    if (found == m_entries.end()) return;
+    cancelled.push_back(std::move(*found));
+    m_entries.erase(found);
 }
 
 double ManualScheduler::now() const {
@@ -76,7 +95,10 @@ void ManualScheduler::advance(double seconds) {
         until = m_now + nanoseconds(seconds);
     }
     Entry entry;
-    while (popDue(until, entry)) (*entry.task)();
+    while (popDue(until, entry)) {
+        (*entry.task)();
+        entry = {};  // the task goes here, not under the lock in `popDue`
+    }
     const std::lock_guard lock(m_mutex);
     m_now = until;
 }
@@ -84,6 +106,17 @@ void ManualScheduler::advance(double seconds) {
 std::size_t ManualScheduler::pendingCount() const {
     const std::lock_guard lock(m_mutex);
     return m_entries.size();
+}
+
+bool ManualScheduler::awaitReadable(double seconds) const {
+    std::vector<pollfd> descriptors;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const Watched& each : m_watched) descriptors.push_back({each.descriptor, POLLIN, 0});
+    }
+    const auto milliseconds = int(std::ceil(std::clamp(seconds, 0.0, longestWait) * 1000));
+    if (descriptors.empty()) return false;
+    return poll(descriptors.data(), descriptors.size(), milliseconds) > 0;
 }
 
 // Drains run outside the lock, and only while still watched: one drain may

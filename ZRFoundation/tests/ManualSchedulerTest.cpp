@@ -194,5 +194,39 @@ TEST_F(ManualSchedulerTest, DroppedWatchIsNotDrained) {
     EXPECT_EQ(first.read(), "x");
 }
 
+TEST_F(ManualSchedulerTest, AwaitReadableReturnsWhenAWatchedDescriptorHasInput) {
+    Pipe pipe;
+    auto watch = scheduler.watch(pipe.readEnd(), [] { return true; });
+    EXPECT_FALSE(scheduler.awaitReadable(0.01));
+    std::thread writer([&] { pipe.write("x"); });
+    EXPECT_TRUE(scheduler.awaitReadable(10));
+    writer.join();
+    EXPECT_EQ(scheduler.now(), 10);
+    watch.reset();
+    EXPECT_FALSE(scheduler.awaitReadable(10)) << "no descriptor is watched any more";
+}
+
+// What a task owns may hold a watch of the same scheduler: letting the task
+// go, by cancelling it, by running it or with the scheduler, must not wait
+// on the scheduler's own lock or reach a part of it already gone.
+TEST_F(ManualSchedulerTest, ATaskOwningAWatchCanBeCancelledRunOrLeftBehind) {
+    Pipe pipe;
+    auto owning = [&](ManualScheduler& owner) {
+        std::shared_ptr<Scheduler::Watch> watch = owner.watch(pipe.readEnd(), [] { return true; });
+        return [watch] {};
+    };
+    scheduler.cancel(scheduler.after(1, owning(scheduler)));
+    scheduler.after(1, owning(scheduler));
+    scheduler.advance(2);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    {
+        ManualScheduler leftBehind;
+        leftBehind.after(1, owning(leftBehind));
+        leftBehind.post(owning(leftBehind));
+    }
+    pipe.write("x");
+    EXPECT_FALSE(scheduler.awaitReadable(0)) << "every watch went with its task";
+}
+
 }  // namespace
 }  // namespace zoriva

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,10 +12,8 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <system_error>
 
 #include "zoriva/foundation/ZRLog.hpp"
@@ -148,54 +147,22 @@ private:
 
 }  // namespace
 
-// The child as the watcher thread and the main thread both see it. The pid is
-// reaped only under the mutex after `termination` is set, so a kill made
-// under the mutex while `termination` is empty never reaches a recycled pid.
-struct VirtualDisplayHostConnection::Child {
-    std::mutex mutex;
-    std::condition_variable ended;  // notified once `termination` is set
-    pid_t pid = -1;
-    std::optional<Termination> termination;
-};
-
 VirtualDisplayHostConnection::Failure::Failure(Kind kind, std::string detail)
     : std::runtime_error(wording(kind, detail)), m_kind(kind), m_detail(std::move(detail)) {}
 
 VirtualDisplayHostConnection::VirtualDisplayHostConnection(Scheduler& mainLoop)
-    : m_mainLoop(mainLoop),
-      m_process(std::make_shared<Child>()),
-      m_log(ZRLog::logger("sinks.host")) {}
+    : m_mainLoop(mainLoop), m_log(ZRLog::logger("sinks.host")) {}
 
 std::shared_ptr<VirtualDisplayHostConnection> VirtualDisplayHostConnection::make(Scheduler& mainLoop) {
     return std::shared_ptr<VirtualDisplayHostConnection>(new VirtualDisplayHostConnection(mainLoop));
 }
 
-// A host ended with `terminateLater` whose kill never ran (the main loop
-// went first) is killed here, so the watcher always returns.
 VirtualDisplayHostConnection::~VirtualDisplayHostConnection() {
-    terminate();
-    killUnlessEndedWithin(cleanExitPatience);
-    if (m_watcher.joinable()) m_watcher.join();
+    closeInput();
+    m_exitWatch.reset();
+    if (isProcessRunning()) endNow();
+    if (m_exitDescriptor >= 0) close(m_exitDescriptor);
     if (m_fromHost >= 0) close(m_fromHost);
-}
-
-std::pair<std::shared_ptr<VirtualDisplayHostConnection>, VirtualDisplayHostProtocol::Ready>
-VirtualDisplayHostConnection::launch(const VirtualDisplayHostCommand& command,
-                                     const VirtualDisplayHostProtocol::Configuration& configuration,
-                                     double timeout, Scheduler& mainLoop) {
-    const auto environmentValue = servedEnvironmentValue(configuration);
-    if (!environmentValue) throw unencodable();
-    auto connection = make(mainLoop);
-    connection->run(command, *environmentValue);
-    LaunchOutcome outcome = Failure(Kind::timedOut, "");
-    try {
-        outcome = answer(connection, connection->nextLine(Clock::now() + toDuration(timeout)));
-    } catch (const Failure& failure) {
-        outcome = failure;
-    }
-    if (auto* launched = std::get_if<Launched>(&outcome)) return {launched->connection, launched->ready};
-    connection->terminate();
-    throw std::get<Failure>(outcome);
 }
 
 // What a pending launch and its callbacks share. The callbacks hold it
@@ -228,7 +195,7 @@ struct VirtualDisplayHostConnection::LaunchState : std::enable_shared_from_this<
         isSettled = true;
         if (deadline) mainLoop.cancel(*deadline);
         deadline.reset();
-        if (std::holds_alternative<Failure>(outcome) && connection) connection->terminateLater();
+        if (std::holds_alternative<Failure>(outcome) && connection) connection->end();
         mainLoop.post([weak = weak_from_this(), outcome = std::move(outcome)]() mutable {
             const auto state = weak.lock();
             if (!state || !state->done) return;
@@ -241,7 +208,7 @@ struct VirtualDisplayHostConnection::LaunchState : std::enable_shared_from_this<
         if (deadline) mainLoop.cancel(*deadline);
         deadline.reset();
         watch.reset();
-        if (!isSettled && connection) connection->terminateLater();
+        if (!isSettled && connection) connection->end();
         isSettled = true;
     }
 
@@ -298,7 +265,7 @@ void VirtualDisplayHostConnection::run(const VirtualDisplayHostCommand& command,
     if (std::getenv(ZRVirtualDisplayHostEnvironmentKey) != nullptr) {
         throw Failure(Kind::notConfigured, "this process was started as a display host");
     }
-    if (m_isTerminated || m_watcher.joinable()) {
+    if (m_isTerminated || m_pid > 0) {
         throw Failure(Kind::launch, "this connection has already run a host");
     }
     pid_t child = -1;
@@ -322,24 +289,59 @@ void VirtualDisplayHostConnection::run(const VirtualDisplayHostCommand& command,
     }
     fcntl(m_toHost, F_SETFL, fcntl(m_toHost, F_GETFL) | O_NONBLOCK);
     fcntl(m_fromHost, F_SETFL, fcntl(m_fromHost, F_GETFL) | O_NONBLOCK);
-    m_process->pid = child;
-    m_watcher = std::thread([process = m_process, child, &mainLoop = m_mainLoop,
-                             connection = weak_from_this()] {
-        siginfo_t info{};
-        while (waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-        }
-        {
-            const std::lock_guard lock(process->mutex);
-            process->termination = Termination{
-                info.si_code == CLD_EXITED ? Termination::Reason::exited : Termination::Reason::signalled,
-                info.si_status};
-            waitpid(child, nullptr, 0);
-        }
-        process->ended.notify_all();
-        mainLoop.post([connection] {
+    m_pid = child;
+    watchForExit();
+}
+
+// A pidfd turns readable when the child exits; without one, a timer looks.
+void VirtualDisplayHostConnection::watchForExit() {
+    m_exitDescriptor = int(syscall(SYS_pidfd_open, m_pid, 0));
+    if (m_exitDescriptor < 0) return checkForExitLater();
+    m_exitWatch = m_mainLoop.watch(m_exitDescriptor, [connection = weak_from_this()] {
+        const auto alive = connection.lock();
+        return alive && !alive->reap();
+    });
+}
+
+void VirtualDisplayHostConnection::checkForExitLater() {
+    m_mainLoop.after(exitCheckInterval, [connection = weak_from_this()] {
+        const auto alive = connection.lock();
+        if (alive && !alive->reap()) alive->checkForExitLater();
+    });
+}
+
+// Only this reaps the child, on the main thread, so a pid without a
+// termination is still ours to signal.
+bool VirtualDisplayHostConnection::reap() {
+    if (m_termination) return true;
+    if (m_pid <= 0) return false;
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG) != 0) {
+        if (errno != ECHILD) return false;
+        m_log->error("The display host {} was reaped elsewhere", m_pid);
+        m_termination = Termination{Termination::Reason::exited, -1};
+    } else if (info.si_pid != m_pid) {
+        return false;
+    } else {
+        m_termination = Termination{
+            info.si_code == CLD_EXITED ? Termination::Reason::exited : Termination::Reason::signalled,
+            info.si_status};
+    }
+    childEnded();
+    return true;
+}
+
+// Told on a later turn of the loop, as the child may be reaped from inside
+// any call that looks at it.
+void VirtualDisplayHostConnection::childEnded() {
+    if (!m_isTerminated) {
+        m_mainLoop.post([connection = weak_from_this()] {
             if (const auto alive = connection.lock()) alive->processDidExit();
         });
-    });
+    }
+    if (auto ended = std::exchange(m_onEnded, nullptr)) {
+        m_mainLoop.post([ended = std::move(ended), termination = *m_termination] { ended(termination); });
+    }
 }
 
 VirtualDisplayHostProtocol::Line VirtualDisplayHostConnection::nextLine(Clock::time_point deadline) {
@@ -352,7 +354,7 @@ VirtualDisplayHostProtocol::Line VirtualDisplayHostConnection::nextLine(Clock::t
         pollfd input{m_fromHost, POLLIN, 0};
         if (poll(&input, 1, int(left.count()) + 1) > 0) {
             if (!readAvailable()) throw Failure(Kind::exited, "");
-        } else if (!isProcessRunning()) {
+        } else if (reap()) {
             throw Failure(Kind::exited, "");
         }
     }
@@ -395,38 +397,48 @@ bool VirtualDisplayHostConnection::send(std::string_view text) {
     return true;
 }
 
-void VirtualDisplayHostConnection::terminate() {
-    if (m_isTerminated) {
-        closeInput();
-        return;
-    }
+void VirtualDisplayHostConnection::end(std::function<void(Termination)> ended) {
     m_isTerminated = true;
     onExit = nullptr;
     closeInput();
-    killUnlessEndedWithin(cleanExitPatience);
-}
-
-void VirtualDisplayHostConnection::terminateLater() {
-    if (m_isTerminated) {
-        closeInput();
+    if (m_termination) {
+        if (ended) m_mainLoop.post([ended = std::move(ended), termination = *m_termination] { ended(termination); });
         return;
     }
-    m_isTerminated = true;
-    onExit = nullptr;
-    closeInput();
-    if (!isProcessRunning()) return;
+    if (m_pid <= 0) return;
+    if (ended) m_onEnded = std::move(ended);
+    if (std::exchange(m_isKillScheduled, true)) return;
     const double patience = std::chrono::duration<double>(cleanExitPatience).count();
-    m_mainLoop.after(patience, [connection = shared_from_this()] {
-        connection->killUnlessEndedWithin(std::chrono::milliseconds(0));
-    });
+    m_mainLoop.after(patience, [connection = shared_from_this()] { connection->killUnlessEnded(); });
 }
 
-void VirtualDisplayHostConnection::killUnlessEndedWithin(std::chrono::milliseconds patience) {
-    std::unique_lock lock(m_process->mutex);
-    if (m_process->pid <= 0) return;
-    const bool ended =
-        m_process->ended.wait_for(lock, patience, [&] { return m_process->termination.has_value(); });
-    if (!ended) kill(m_process->pid, SIGKILL);
+void VirtualDisplayHostConnection::killUnlessEnded() {
+    if (reap()) return;
+    kill(m_pid, SIGKILL);
+    keepUntilReaped();
+}
+
+// A killed child is gone within moments; the loop holds the connection until
+// then so that the child is reaped here and not left a zombie.
+void VirtualDisplayHostConnection::keepUntilReaped() {
+    if (reap()) return;
+    m_mainLoop.after(exitCheckInterval, [connection = shared_from_this()] { connection->keepUntilReaped(); });
+}
+
+// The main loop can no longer end the host: the same patience where the
+// child can be watched, then a kill, waited for here.
+void VirtualDisplayHostConnection::endNow() {
+    const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(cleanExitPatience);
+    if (m_exitDescriptor >= 0) {
+        pollfd exited{m_exitDescriptor, POLLIN, 0};
+        while (poll(&exited, 1, int(patience.count())) < 0 && errno == EINTR) {
+        }
+    }
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG) == 0 && info.si_pid == m_pid) return;
+    kill(m_pid, SIGKILL);
+    while (waitid(P_PID, id_t(m_pid), &info, WEXITED) != 0 && errno == EINTR) {
+    }
 }
 
 // A host killed by a signal did not choose to end, so it is not said to have exited.
@@ -441,21 +453,6 @@ void VirtualDisplayHostConnection::processDidExit() {
     }
     const auto callback = std::exchange(onExit, nullptr);
     if (callback) callback();
-}
-
-bool VirtualDisplayHostConnection::isProcessRunning() const {
-    const std::lock_guard lock(m_process->mutex);
-    return m_process->pid > 0 && !m_process->termination;
-}
-
-std::optional<VirtualDisplayHostConnection::Termination> VirtualDisplayHostConnection::termination() const {
-    const std::lock_guard lock(m_process->mutex);
-    return m_process->termination;
-}
-
-pid_t VirtualDisplayHostConnection::processIdentifier() const {
-    const std::lock_guard lock(m_process->mutex);
-    return m_process->pid;
 }
 
 void VirtualDisplayHostConnection::closeInput() {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <utility>
 
 #include <spdlog/fmt/fmt.h>
@@ -20,8 +19,7 @@ namespace {
 
 using Failure = VirtualDisplayHostConnection::Failure;
 using SteadyClock = std::chrono::steady_clock;
-
-constexpr auto departurePoll = std::chrono::milliseconds(5);
+using Termination = VirtualDisplayHostConnection::Termination;
 
 // X11's own notation: "1280x720+3200+1024" and "3200,1080".
 std::string rectText(const Rect& rect) {
@@ -40,6 +38,18 @@ std::vector<Rect> framesOf(const std::vector<DeskDisplay>& displays) {
     std::vector<Rect> frames;
     for (const DeskDisplay& display : displays) frames.push_back(display.frame);
     return frames;
+}
+
+// A start that fails after `start` returned is told as the interruption
+// nearest to its cause.
+VirtualDisplayInterruption interruptionFor(VirtualDisplayStartError::Kind kind) {
+    using Kind = VirtualDisplayStartError::Kind;
+    switch (kind) {
+        case Kind::mirrored: return VirtualDisplayInterruption::mirrored;
+        case Kind::noPhysicalDisplay: return VirtualDisplayInterruption::noPhysicalDisplay;
+        case Kind::wrongMode: return VirtualDisplayInterruption::notCovered;
+        default: return VirtualDisplayInterruption::hostExited;
+    }
 }
 
 SteadyClock::time_point after(double seconds) {
@@ -122,77 +132,151 @@ void VirtualDisplaySink::start(PixelSize canvas) {
     if (!isValidSide(canvas.width) || !isValidSide(canvas.height)) throw StartError::invalidCanvas(canvas);
     const auto command = hostCommand();
     if (!command) throw StartError::unavailable("the display host executable was not found");
-
-    const double startedAt = m_mainLoop.now();
-    waitForDepartures(departureTimeout);
-    const double departed = m_mainLoop.now();
     auto physical = m_desk->physicalDisplays();
     if (physical.empty()) throw StartError::noPhysicalDisplay();
-    const auto plan = DisplayParking::plan(pointSize(canvas), physical, m_desk->reach());
-    m_formerDeskSize = m_desk->deskSize();
-    Launched launched = launchHost(*command, canvas, plan);
-    m_grownDeskSize = m_desk->deskSize();
-    if (launched.ready.isMirrored) {
-        endHost(*launched.host, launched.ready.displayID);
-        throw StartError::mirrored();
-    }
-    takeOver(launched, canvas, std::move(physical), startedAt);
-    report(launched, startedAt, departed);
-    scheduleReconcile();
+
+    m_isRunning = true;
+    m_canvas = canvas;
+    m_starting.emplace(Starting{.command = *command, .startedAt = m_mainLoop.now()});
+    if (isAnyDepartingOnLine()) return awaitDepartures(&VirtualDisplaySink::launchAfterDepartures);
+    m_departing.clear();
+    launchFor(std::move(physical));
 }
 
-VirtualDisplaySink::Launched VirtualDisplaySink::launchHost(const VirtualDisplayHostCommand& command,
-                                                            PixelSize canvas,
-                                                            const std::optional<DisplayParking::Plan>& plan) {
+// Checks on a timer, as a display that goes leaves no event on the host's
+// side to wait for.
+void VirtualDisplaySink::awaitDepartures(Step next) {
+    if (!isAnyDepartingOnLine()) {
+        m_departing.clear();
+        return (this->*next)();
+    }
+    m_afterDepartures = next;
+    m_departureDeadline = m_mainLoop.now() + departureTimeout;
+    m_departureTimer = m_mainLoop.repeat(departureCheckInterval, [this, self = std::weak_ptr(m_self)] {
+        if (self.lock()) checkDepartures();
+    });
+}
+
+void VirtualDisplaySink::checkDepartures() {
+    if (isAnyDepartingOnLine() && m_mainLoop.now() < m_departureDeadline) return;
+    const Step next = m_afterDepartures;
+    cancelDepartureTimer();
+    forgetDepartures();
+    (this->*next)();
+}
+
+bool VirtualDisplaySink::isAnyDepartingOnLine() const {
+    return std::any_of(m_departing.begin(), m_departing.end(),
+                       [&](std::uint32_t id) { return ownDisplay(id).has_value(); });
+}
+
+void VirtualDisplaySink::forgetDepartures() {
+    for (const std::uint32_t id : m_departing) {
+        if (!ownDisplay(id)) continue;
+        m_log->error("Virtual display {} is still on line {} s after its host was ended", id, departureTimeout);
+        m_desk->removeStaleDisplay(id);
+    }
+    m_departing.clear();
+}
+
+void VirtualDisplaySink::cancelDepartureTimer() {
+    if (m_departureTimer) m_mainLoop.cancel(*m_departureTimer);
+    m_departureTimer.reset();
+    m_afterDepartures = nullptr;
+}
+
+void VirtualDisplaySink::launchAfterDepartures() {
+    auto physical = m_desk->physicalDisplays();
+    if (physical.empty()) return failStart(StartError::noPhysicalDisplay());
+    launchFor(std::move(physical));
+}
+
+void VirtualDisplaySink::launchFor(std::vector<DeskDisplay> physical) {
+    const PixelSize canvas = *m_canvas;
+    m_starting->departed = m_mainLoop.now();
+    m_starting->plan = DisplayParking::plan(pointSize(canvas), physical, m_desk->reach());
+    m_starting->physical = std::move(physical);
+    m_formerDeskSize = m_desk->deskSize();
     std::uint32_t serial = VirtualDisplayIdentity::serialNumber(canvas);
     const auto own = m_desk->ownDisplays();
     if (std::any_of(own.begin(), own.end(), [&](const OwnDisplay& display) { return display.serialNumber == serial; })) {
         serial |= VirtualDisplayIdentity::alternateSerialBit;
     }
-    for (;;) {
-        const VirtualDisplayHostProtocol::Configuration configuration{
-            .name = m_name,
-            .canvas = canvas,
-            .refreshRate = VirtualDisplayIdentity::refreshRate,
-            .physicalSize = VirtualDisplayIdentity::physicalSize(canvas),
-            .vendorID = VirtualDisplayIdentity::vendorID,
-            .productID = VirtualDisplayIdentity::productID,
-            .serialNumber = serial,
-            .plan = plan};
-        Launched launched = startHost(command, configuration);
-        const auto& ready = launched.ready;
-        if (ready.pixelSize == canvas && ready.pointSize == pointSize(canvas)) return launched;
-        endHost(*launched.host, ready.displayID);
-        m_log->error("Virtual display came up as {}, wanted {}", ready.pixelSize.description(), canvas.description());
-        if ((serial & VirtualDisplayIdentity::alternateSerialBit) != 0) {
-            throw StartError::wrongMode(canvas, ready.pixelSize);
-        }
-        waitForDepartures(departureTimeout);
-        serial |= VirtualDisplayIdentity::alternateSerialBit;
-    }
+    launchHost(serial);
+}
+
+void VirtualDisplaySink::launchWithOtherSerial() {
+    launchHost(m_starting->serialNumber | VirtualDisplayIdentity::alternateSerialBit);
 }
 
 // The one place a host is launched.
-VirtualDisplaySink::Launched VirtualDisplaySink::startHost(
-    const VirtualDisplayHostCommand& command, const VirtualDisplayHostProtocol::Configuration& configuration) {
-    try {
-        auto [host, ready] = VirtualDisplayHostConnection::launch(command, configuration, hostTimeout, m_mainLoop);
-        return {std::move(host), ready, configuration.serialNumber};
-    } catch (const Failure& failure) {
-        throw StartError::hostFailed(failure.what());
-    }
+void VirtualDisplaySink::launchHost(std::uint32_t serialNumber) {
+    const PixelSize canvas = *m_canvas;
+    m_starting->serialNumber = serialNumber;
+    const VirtualDisplayHostProtocol::Configuration configuration{
+        .name = m_name,
+        .canvas = canvas,
+        .refreshRate = VirtualDisplayIdentity::refreshRate,
+        .physicalSize = VirtualDisplayIdentity::physicalSize(canvas),
+        .vendorID = VirtualDisplayIdentity::vendorID,
+        .productID = VirtualDisplayIdentity::productID,
+        .serialNumber = serialNumber,
+        .plan = m_starting->plan};
+    m_starting->launch = VirtualDisplayHostConnection::startLaunch(
+        m_starting->command, configuration, hostTimeout, m_mainLoop,
+        [this, self = std::weak_ptr(m_self)](VirtualDisplayHostConnection::LaunchOutcome outcome) {
+            if (self.lock()) hostAnswered(std::move(outcome));
+        });
 }
 
-// A host that was ended takes its display with it; one that had to be killed
-// leaves it behind, and nothing else would ever take it away.
+void VirtualDisplaySink::hostAnswered(VirtualDisplayHostConnection::LaunchOutcome outcome) {
+    m_starting->launch.reset();
+    if (const auto* failure = std::get_if<Failure>(&outcome)) return failStart(StartError::hostFailed(failure->what()));
+    const auto& [host, ready] = std::get<VirtualDisplayHostConnection::Launched>(outcome);
+    const PixelSize canvas = *m_canvas;
+    const std::uint32_t serial = m_starting->serialNumber;
+    m_grownDeskSize = m_desk->deskSize();
+    if (ready.pixelSize != canvas || ready.pointSize != pointSize(canvas)) {
+        endHost(*host, ready.displayID);
+        m_log->error("Virtual display came up as {}, wanted {}", ready.pixelSize.description(), canvas.description());
+        if ((serial & VirtualDisplayIdentity::alternateSerialBit) != 0) {
+            return failStart(StartError::wrongMode(canvas, ready.pixelSize));
+        }
+        return awaitDepartures(&VirtualDisplaySink::launchWithOtherSerial);
+    }
+    if (ready.isMirrored) {
+        endHost(*host, ready.displayID);
+        return failStart(StartError::mirrored());
+    }
+    finishStart({host, ready, serial});
+}
+
+void VirtualDisplaySink::finishStart(const Launched& launched) {
+    Starting starting = std::move(*m_starting);
+    m_starting.reset();
+    takeOver(launched, *m_canvas, std::move(starting.physical), starting.startedAt);
+    report(launched, starting.startedAt, starting.departed);
+    scheduleReconcile();
+}
+
+void VirtualDisplaySink::failStart(const StartError& error) {
+    m_log->error("The virtual display could not start: {}", error.what());
+    interrupt(interruptionFor(error.kind()));
+}
+
+// A host that ends cleanly takes its display with it; one that had to be
+// killed or failed leaves it behind, and nothing else would ever take it
+// away. A clean one is trusted, as its display's name may already serve the
+// next start's display.
 void VirtualDisplaySink::endHost(VirtualDisplayHostConnection& host, std::uint32_t displayID) {
-    host.terminate();
     m_departing.insert(displayID);
-    if (!host.isProcessRunning() && ownDisplay(displayID)) {
+    host.end([this, self = std::weak_ptr(m_self), displayID, former = m_formerDeskSize,
+              grown = m_grownDeskSize](Termination ended) {
+        if (!self.lock() || ended == Termination{} || !ownDisplay(displayID)) return;
         m_log->error("The display host left virtual display {} behind; removing it", displayID);
         m_desk->removeStaleDisplay(displayID);
-        if (m_formerDeskSize && m_grownDeskSize) m_desk->giveBackRoom(*m_formerDeskSize, *m_grownDeskSize);
-    }
+        if (former && grown) m_desk->giveBackRoom(*former, *grown);
+    });
 }
 
 void VirtualDisplaySink::takeOver(const Launched& launched, PixelSize canvas, std::vector<DeskDisplay> physical,
@@ -219,7 +303,7 @@ void VirtualDisplaySink::takeOver(const Launched& launched, PixelSize canvas, st
     m_watch = m_desk->watch([this, self = std::weak_ptr(m_self)] {
         if (self.lock()) scheduleReconcile();
     });
-    m_activity.begin(activityReason);
+    m_desk->holdOffIdle(activityReason);
     m_isRunning = true;
     keepCursorOut();
     watchForScreen();
@@ -251,23 +335,6 @@ void VirtualDisplaySink::report(const Launched& launched, double startedAt, doub
     }
 }
 
-// Polls, as a display that goes leaves no event on the host's side to wait for.
-void VirtualDisplaySink::waitForDepartures(double timeout) {
-    if (m_departing.empty()) return;
-    const auto deadline = after(timeout);
-    const auto anyOnline = [&] {
-        return std::any_of(m_departing.begin(), m_departing.end(),
-                           [&](std::uint32_t id) { return ownDisplay(id).has_value(); });
-    };
-    while (anyOnline() && SteadyClock::now() < deadline) std::this_thread::sleep_for(departurePoll);
-    for (const std::uint32_t id : m_departing) {
-        if (!ownDisplay(id)) continue;
-        m_log->error("Virtual display {} is still on line {} s after its host was ended", id, timeout);
-        m_desk->removeStaleDisplay(id);
-    }
-    m_departing.clear();
-}
-
 std::optional<OwnDisplay> VirtualDisplaySink::ownDisplay(std::uint32_t id) const {
     for (const OwnDisplay& display : m_desk->ownDisplays()) {
         if (display.id == id) return display;
@@ -277,8 +344,12 @@ std::optional<OwnDisplay> VirtualDisplaySink::ownDisplay(std::uint32_t id) const
 
 void VirtualDisplaySink::stop() {
     if (!m_isRunning && !m_host) return;
+    const bool wasStarting = m_starting.has_value();
     m_isRunning = false;
-    m_activity.end();
+    // Dropping a pending launch ends its host.
+    m_starting.reset();
+    cancelDepartureTimer();
+    m_desk->stopHoldingOffIdle();
     m_desk->liftPointerFence();
     m_watch.reset();
     m_isReconcileScheduled = false;
@@ -289,8 +360,9 @@ void VirtualDisplaySink::stop() {
         if (host) endHost(*host, *m_displayID);
         m_log->info("Virtual display {} stopped", *m_displayID);
     } else if (host) {
-        host->terminate();
+        host->end();
     }
+    if (wasStarting) m_log->info("Virtual display stopped before it was ready");
     m_displayID.reset();
     m_formerDeskSize.reset();
     m_grownDeskSize.reset();

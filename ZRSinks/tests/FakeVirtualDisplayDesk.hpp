@@ -37,6 +37,7 @@ struct FakeDeskState {
     FakeCoverState cover{};
     CoverWindow* coverWindow = nullptr;  // while the cover exists
     std::function<void()> changed{};  // set while watched
+    std::optional<std::string> idleHeldOff{};  // the reason, while held
     std::optional<Rect> fence{};  // while the pointer is fenced off it
     std::vector<Rect> fenceRealFrames{};
     Point pointer{};
@@ -58,6 +59,8 @@ public:
     std::unique_ptr<Watch> watch(std::function<void()> changed) override;
     std::unique_ptr<CoverWindow> makeCoverWindow(const std::string& title, const Rect& frame) override;
     std::vector<DisplayParking::WindowRecord> windowList() override { return m_state->windows; }
+    void holdOffIdle(std::string_view reason) override { m_state->idleHeldOff = std::string(reason); }
+    void stopHoldingOffIdle() override { m_state->idleHeldOff.reset(); }
     bool fencePointer(const Rect& region, const std::vector<Rect>& realFrames) override;
     void liftPointerFence() override { m_state->fence.reset(); }
     bool sendPointerBack() override;

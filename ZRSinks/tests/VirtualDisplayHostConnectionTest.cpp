@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <variant>
 
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/sinks/VirtualDisplayHostConnection.hpp"
+#include "zoriva/x11/testing/ProcessCensus.hpp"
 
 namespace zoriva {
 namespace {
@@ -27,7 +27,7 @@ using ::testing::ElementsAre;
 
 const VirtualDisplayHostCommand testHost{ZORIVA_TEST_HOST, {}};
 const VirtualDisplayHostProtocol::Configuration display{"Zoriva", {1280, 720}, 30, {300, 170}, 1, 2, 3, {}};
-// What `launch` hands a host, for tests that `run` one themselves.
+// What `startLaunch` hands a host, for tests that `run` one themselves.
 const VirtualDisplayHostProtocol::Configuration served = [] {
     auto configuration = display;
     configuration.parent = getpid();
@@ -42,132 +42,150 @@ class ScopedVariable {
 public:
     ScopedVariable(const char* name, const char* value) : m_name(name) { setenv(name, value, 1); }
     ~ScopedVariable() { unsetenv(m_name); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
 
 private:
     const char* m_name;
 };
 
-// Waits in real time until `done` holds, running what the watcher posted.
+// Runs the loop, without moving its clock, each time one of its watched
+// descriptors (the host's output, its exit) has something, until `done`
+// holds; false when it still does not after ten seconds.
 template <typename Done>
 bool eventually(ManualScheduler& scheduler, Done done) {
     const auto deadline = Connection::Clock::now() + 10s;
+    scheduler.runPending();
     while (!done()) {
-        if (Connection::Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(2ms);
+        const double left = std::chrono::duration<double>(deadline - Connection::Clock::now()).count();
+        if (left <= 0) return false;
+        scheduler.awaitReadable(left);
         scheduler.runPending();
     }
     return true;
 }
 
-// Waits in real time until the watcher has posted the host's end to the main loop.
-bool exitPosted(const ManualScheduler& scheduler) {
-    const auto deadline = Connection::Clock::now() + 10s;
-    while (scheduler.pendingCount() == 0) {
-        if (Connection::Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-Kind failureOf(const std::function<void()>& action, std::string* text = nullptr) {
-    try {
-        action();
-    } catch (const Connection::Failure& failure) {
-        if (text) *text = failure.what();
-        return failure.kind();
-    }
-    ADD_FAILURE() << "no failure";
-    return Kind::notConfigured;
-}
-
 class ConnectionTest : public ::testing::Test {
 protected:
+    using Outcome = Connection::LaunchOutcome;
+
+    std::unique_ptr<Connection::PendingLaunch> start(const VirtualDisplayHostCommand& command,
+                                                     const VirtualDisplayHostProtocol::Configuration& configuration,
+                                                     double timeout = 8) {
+        auto pending = Connection::startLaunch(command, configuration, timeout, scheduler,
+                                               [this](Outcome answer) { outcome = std::move(answer); });
+        EXPECT_FALSE(outcome) << "answered inside startLaunch";
+        return pending;
+    }
+
+    // Runs the loop in real time, without moving its clock, until the launch has answered.
+    bool answered() {
+        return eventually(scheduler, [&] { return outcome.has_value(); });
+    }
+
+    // A host started and ready; none when it failed.
+    std::optional<Connection::Launched> launched(const VirtualDisplayHostCommand& command) {
+        outcome.reset();
+        const auto pending = start(command, display);
+        if (!answered()) return std::nullopt;
+        auto* ready = std::get_if<Connection::Launched>(&*outcome);
+        if (!ready) return std::nullopt;
+        Connection::Launched result = std::move(*ready);
+        outcome.reset();
+        return result;
+    }
+
     ManualScheduler scheduler;
+    std::optional<Outcome> outcome;
+    const std::vector<std::string> children = x11::testing::childProcessIDs();
+    const std::size_t descriptors = x11::testing::openDescriptorCount();
 };
 
-TEST_F(ConnectionTest, LaunchReturnsTheReadyReportAndServesArrangeLines) {
-    auto [connection, ready] = Connection::launch(testHost, display, 8, scheduler);
+TEST_F(ConnectionTest, AnswersOnTheMainLoopAndLeavesTheHostServingArrangeLines) {
+    const auto host = launched(testHost);
+    ASSERT_TRUE(host);
+    const auto& [connection, ready] = *host;
     EXPECT_EQ(ready.displayID, 7u);
     EXPECT_EQ(ready.pixelSize, (PixelSize{1280, 720}));
     EXPECT_EQ(ready.initialOrigin, (Point{1920, 0}));
     EXPECT_FALSE(ready.wasArranged);
 
+    // The connection reads its later answers itself, the launch's watch being over.
     const DisplayParking::Plan plan{{{1920, 1080}, 1, {}, {1920, 1080}, 1}, {{1, {0, 0}}}};
     const auto soon = [] { return Connection::Clock::now() + 5s; };
     ASSERT_TRUE(connection->send(VirtualDisplayHostProtocol::arrangeCommand(plan)));
     // The host measures how long an arrangement took; only its outcome is compared.
-    const auto outcome = [&] {
+    const auto answer = [&] {
         auto arranged = VirtualDisplayHostProtocol::arranged(connection->nextLine(soon()));
         if (arranged) arranged->milliseconds = 0;
         return arranged;
     };
-    EXPECT_EQ(outcome(), (VirtualDisplayHostProtocol::Arranged{0, {1920, 1080}, 0}));
+    EXPECT_EQ(answer(), (VirtualDisplayHostProtocol::Arranged{0, {1920, 1080}, 0}));
     ASSERT_TRUE(connection->send("ARRANGE 100 200 1 5 0\nARRANGE 1 2 33\n"));
-    for (int answer = 0; answer < 2; ++answer) {
-        EXPECT_EQ(outcome(), (VirtualDisplayHostProtocol::Arranged{-1, {0, 0}, 0}));
+    for (int each = 0; each < 2; ++each) {
+        EXPECT_EQ(answer(), (VirtualDisplayHostProtocol::Arranged{-1, {0, 0}, 0}));
     }
+}
 
-    // Ending the host's input lets it take its display down and exit by itself.
+// Ending returns at once; the host takes its display down and exits by
+// itself, and the loop reaps it and lets the connection go.
+TEST_F(ConnectionTest, EndReturnsAtOnceAndTheLoopReapsTheHost) {
+    std::optional<Termination> ended;
     bool exited = false;
-    connection->onExit = [&] { exited = true; };
-    connection->terminate();
-    EXPECT_TRUE(connection->isTerminated());
-    EXPECT_EQ(connection->termination(), (Termination{Reason::exited, 0}));
-    EXPECT_FALSE(connection->send("ARRANGE 0 0 0\n"));
-    ASSERT_TRUE(exitPosted(scheduler));
-    scheduler.runPending();
-    EXPECT_FALSE(exited);
-}
-
-TEST_F(ConnectionTest, RefusalsCarryTheHostsMessage) {
-    auto tooSmall = display;
-    tooSmall.canvas = {63, 720};
-    std::string text;
-    EXPECT_EQ(failureOf([&] { Connection::launch(testHost, tooSmall, 8, scheduler); }, &text), Kind::refused);
-    EXPECT_EQ(text, "size must be 64...16384 pixels, refresh 1...240 Hz, vendor non-zero");
-
-    const struct {
-        std::string script;
-        std::string text;
-    } replies[] = {
-        {"echo noise; echo 'ZRHOST FAILED code=9 message=no_display_here'; exec cat >/dev/null", "no display here"},
-        {"echo 'ZRHOST FAILED code=9'; exec cat >/dev/null", "unknown"},
-        {"echo 'ZRHOST PROBE available=1'; exec cat >/dev/null", "unexpected reply PROBE"},
-        {"echo 'ZRHOST READY id=0 px=1x1 pt=1x1 initial=0,0 final=0,0'; exec cat >/dev/null", "unexpected reply READY"},
-    };
-    for (const auto& reply : replies) {
-        EXPECT_EQ(failureOf([&] { Connection::launch(shell(reply.script), display, 8, scheduler); }, &text),
-                  Kind::refused);
-        EXPECT_EQ(text, reply.text);
+    {
+        auto host = launched(testHost);
+        ASSERT_TRUE(host);
+        const auto connection = std::move(host->connection);
+        connection->onExit = [&] { exited = true; };
+        connection->end([&](Termination how) { ended = how; });
+        EXPECT_TRUE(connection->isTerminated());
+        EXPECT_FALSE(connection->send("ARRANGE 0 0 0\n"));
     }
+    EXPECT_TRUE(eventually(scheduler, [&] { return ended.has_value(); }));
+    EXPECT_EQ(ended, (Termination{Reason::exited, 0}));
+    EXPECT_FALSE(exited);
+    EXPECT_EQ(x11::testing::childProcessIDs(), children);
+    scheduler.advance(VirtualDisplayHostConnection::cleanExitPatience.count() / 1000.0);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_EQ(x11::testing::openDescriptorCount(), descriptors);
 }
 
-TEST_F(ConnectionTest, HostThatEndsOrNeverAnswersFails) {
-    std::string text;
-    EXPECT_EQ(failureOf([&] { Connection::launch(shell("exit 0"), display, 8, scheduler); }, &text), Kind::exited);
-    EXPECT_EQ(text, "the display host exited before the display was ready");
-
-    // Half a line and silence.
-    const auto started = Connection::Clock::now();
-    EXPECT_EQ(failureOf([&] { Connection::launch(shell("printf 'ZRHOST READ'; exec sleep 5"), display, 0.3, scheduler); },
-                        &text),
-              Kind::timedOut);
-    EXPECT_EQ(text, "the display host did not answer in time");
-    EXPECT_LT(Connection::Clock::now() - started, 2s);
-}
-
-TEST_F(ConnectionTest, TerminateKillsAHostThatIgnoresTheEndOfItsInput) {
+TEST_F(ConnectionTest, EndKillsAHostThatIgnoresTheEndOfItsInputFromATimer) {
     const ScopedVariable hang("ZORIVA_FAKE_DISPLAY", "hang");
-    const auto connection = Connection::make(scheduler);
-    connection->run(testHost, *VirtualDisplayHostProtocol::environmentValue(served));
-    connection->terminate();
-    EXPECT_TRUE(eventually(scheduler, [&] { return !connection->isProcessRunning(); }));
-    EXPECT_EQ(connection->termination(), (Termination{Reason::signalled, SIGKILL}));
+    std::optional<Termination> ended;
+    {
+        const auto connection = Connection::make(scheduler);
+        connection->run(testHost, *VirtualDisplayHostProtocol::environmentValue(served));
+        connection->end([&](Termination how) { ended = how; });
+        scheduler.advance(VirtualDisplayHostConnection::cleanExitPatience.count() / 1000.0 - 0.001);
+        EXPECT_TRUE(connection->isProcessRunning());
+    }
+    scheduler.advance(0.001);
+    // The loop keeps the connection until the killed host is reaped.
+    EXPECT_TRUE(eventually(scheduler, [&] {
+        scheduler.advance(Connection::exitCheckInterval);
+        return ended.has_value() && scheduler.pendingCount() == 0;
+    }));
+    EXPECT_EQ(ended, (Termination{Reason::signalled, SIGKILL}));
+    EXPECT_EQ(x11::testing::childProcessIDs(), children);
+    EXPECT_EQ(x11::testing::openDescriptorCount(), descriptors);
 }
 
-TEST_F(ConnectionTest, LaunchTimeoutKillsTheHost) {
-    const ScopedVariable hang("ZORIVA_FAKE_DISPLAY", "hang");
-    EXPECT_EQ(failureOf([&] { Connection::launch(testHost, display, 0.2, scheduler); }), Kind::timedOut);
+// Only when the loop cannot end it: the connection's end waits for the host.
+TEST_F(ConnectionTest, DroppingAConnectionThatWasNeverEndedEndsAndReapsItsHost) {
+    const struct {
+        const char* name;
+        const char* fakeDisplay;
+    } cases[] = {{"exits when told", ""}, {"ignores its input", "hang"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedVariable mode("ZORIVA_FAKE_DISPLAY", c.fakeDisplay);
+        auto connection = Connection::make(scheduler);
+        connection->run(testHost, *VirtualDisplayHostProtocol::environmentValue(served));
+        connection.reset();
+        EXPECT_EQ(x11::testing::childProcessIDs(), children);
+        EXPECT_EQ(x11::testing::openDescriptorCount(), descriptors);
+    }
 }
 
 // Each host is told QUIT and ends its own way; a signal is never taken for an exit status.
@@ -187,7 +205,9 @@ TEST_F(ConnectionTest, HostEndingByItselfIsReportedOnceOnTheMainLoopWithHowItEnd
     };
     for (const auto& c : cases) {
         const LogRecorder log;
-        auto [connection, ready] = Connection::launch(c.command, display, 8, scheduler);
+        const auto host = launched(c.command);
+        ASSERT_TRUE(host) << c.logged;
+        const auto& connection = host->connection;
         int exits = 0;
         connection->onExit = [&] { ++exits; };
         ASSERT_TRUE(connection->send("QUIT\n"));
@@ -195,30 +215,13 @@ TEST_F(ConnectionTest, HostEndingByItselfIsReportedOnceOnTheMainLoopWithHowItEnd
         EXPECT_EQ(connection->termination(), c.termination);
         EXPECT_TRUE(connection->isTerminated());
         connection->processDidExit();
-        connection->terminate();
+        std::optional<Termination> ended;
+        connection->end([&](Termination how) { ended = how; });
+        scheduler.runPending();
+        EXPECT_EQ(ended, c.termination);
         EXPECT_EQ(exits, 1);
         EXPECT_THAT(log.lines(), ElementsAre(LogLine{"sinks.host", LogLevel::error, c.logged}));
     }
-}
-
-TEST_F(ConnectionTest, ADisplayHostRefusesToStartAnother) {
-    const ScopedVariable host("ZORIVA_VIRTUAL_DISPLAY_HOST", R"({"mode":"host"})");
-    std::string text;
-    EXPECT_EQ(failureOf([&] { Connection::launch(testHost, display, 8, scheduler); }, &text), Kind::notConfigured);
-    EXPECT_EQ(text, "this process was started as a display host");
-}
-
-TEST_F(ConnectionTest, LaunchFailures) {
-    std::string text;
-    EXPECT_EQ(failureOf([&] { Connection::launch({"/nonexistent/zoriva", {}}, display, 8, scheduler); }, &text),
-              Kind::launch);
-    EXPECT_EQ(text, "the display host could not be started: No such file or directory");
-
-    auto unencodable = display;
-    unencodable.refreshRate = NAN;
-    EXPECT_EQ(failureOf([&] { Connection::launch(testHost, unencodable, 8, scheduler); }, &text),
-              Kind::notConfigured);
-    EXPECT_EQ(text, "the display configuration could not be encoded");
 }
 
 TEST_F(ConnectionTest, SendToAHostThatClosedItsInputFailsWithoutASignal) {
@@ -228,44 +231,7 @@ TEST_F(ConnectionTest, SendToAHostThatClosedItsInputFailsWithoutASignal) {
     EXPECT_FALSE(connection->send("ARRANGE 0 0 0\n"));
 }
 
-// The launch the main loop uses: it answers on a later turn of the loop.
-class StartLaunchTest : public ConnectionTest {
-protected:
-    using Outcome = Connection::LaunchOutcome;
-
-    std::unique_ptr<Connection::PendingLaunch> start(const VirtualDisplayHostCommand& command,
-                                                     const VirtualDisplayHostProtocol::Configuration& configuration,
-                                                     double timeout = 8) {
-        auto pending = Connection::startLaunch(command, configuration, timeout, scheduler,
-                                               [this](Outcome answer) { outcome = std::move(answer); });
-        EXPECT_FALSE(outcome) << "answered inside startLaunch";
-        return pending;
-    }
-
-    // Runs the loop in real time, without moving its clock, until the launch has answered.
-    bool answered() {
-        return eventually(scheduler, [&] { return outcome.has_value(); });
-    }
-
-    std::optional<Outcome> outcome;
-};
-
-TEST_F(StartLaunchTest, AnswersOnTheMainLoopAndLeavesTheHostServing) {
-    const auto pending = start(testHost, display);
-    ASSERT_TRUE(answered());
-    auto* launched = std::get_if<Connection::Launched>(&*outcome);
-    ASSERT_TRUE(launched) << std::get<Connection::Failure>(*outcome).what();
-    EXPECT_EQ(launched->ready.displayID, 7u);
-    EXPECT_EQ(launched->ready.pixelSize, (PixelSize{1280, 720}));
-
-    // The connection reads its later answers itself, the launch's watch being over.
-    ASSERT_TRUE(launched->connection->send("ARRANGE 1 2 33\n"));
-    scheduler.runPending();
-    EXPECT_EQ(VirtualDisplayHostProtocol::arranged(launched->connection->nextLine(Connection::Clock::now() + 5s)),
-              (VirtualDisplayHostProtocol::Arranged{-1, {0, 0}, 0}));
-}
-
-TEST_F(StartLaunchTest, DeliversEveryFailureWithItsText) {
+TEST_F(ConnectionTest, DeliversEveryFailureWithItsText) {
     auto tooSmall = display;
     tooSmall.canvas = {63, 720};
     auto unencodable = display;
@@ -279,8 +245,11 @@ TEST_F(StartLaunchTest, DeliversEveryFailureWithItsText) {
         {testHost, tooSmall, Kind::refused, "size must be 64...16384 pixels, refresh 1...240 Hz, vendor non-zero"},
         {shell("echo noise; echo 'ZRHOST FAILED code=9 message=no_display_here'; exec cat >/dev/null"), display,
          Kind::refused, "no display here"},
+        {shell("echo 'ZRHOST FAILED code=9'; exec cat >/dev/null"), display, Kind::refused, "unknown"},
         {shell("echo 'ZRHOST PROBE available=1'; exec cat >/dev/null"), display, Kind::refused,
          "unexpected reply PROBE"},
+        {shell("echo 'ZRHOST READY id=0 px=1x1 pt=1x1 initial=0,0 final=0,0'; exec cat >/dev/null"), display,
+         Kind::refused, "unexpected reply READY"},
         {shell("printf 'ZRHOST READ'; exit 0"), display, Kind::exited,
          "the display host exited before the display was ready"},
         {{"/nonexistent/zoriva", {}}, display, Kind::launch,
@@ -301,8 +270,18 @@ TEST_F(StartLaunchTest, DeliversEveryFailureWithItsText) {
     }
 }
 
+TEST_F(ConnectionTest, ADisplayHostRefusesToStartAnother) {
+    const ScopedVariable host("ZORIVA_VIRTUAL_DISPLAY_HOST", R"({"mode":"host"})");
+    const auto pending = start(testHost, display);
+    ASSERT_TRUE(answered());
+    const auto* failure = std::get_if<Connection::Failure>(&*outcome);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), Kind::notConfigured);
+    EXPECT_EQ(failure->what(), std::string("this process was started as a display host"));
+}
+
 // The host answers only when the test lets it; frames go on meanwhile.
-TEST_F(StartLaunchTest, MainLoopKeepsRunningWhileTheHostHasNotAnswered) {
+TEST_F(ConnectionTest, MainLoopKeepsRunningWhileTheHostHasNotAnswered) {
     const auto pending = start(shell("read go; " + readyLine + "exec cat >/dev/null"), display);
     int frames = 0;
     scheduler.repeat(1.0 / 30, [&] { ++frames; });
@@ -315,7 +294,7 @@ TEST_F(StartLaunchTest, MainLoopKeepsRunningWhileTheHostHasNotAnswered) {
     EXPECT_TRUE(std::holds_alternative<Connection::Launched>(*outcome));
 }
 
-TEST_F(StartLaunchTest, HostThatNeverAnswersTimesOutOnTheLoopsClockAndIsKilled) {
+TEST_F(ConnectionTest, HostThatNeverAnswersTimesOutOnTheLoopsClockAndIsKilled) {
     const ScopedVariable hang("ZORIVA_FAKE_DISPLAY", "hang");
     const auto pending = start(testHost, display, 8);
     const auto connection = pending->connection();
@@ -336,7 +315,7 @@ TEST_F(StartLaunchTest, HostThatNeverAnswersTimesOutOnTheLoopsClockAndIsKilled) 
     EXPECT_EQ(connection->termination(), (Termination{Reason::signalled, SIGKILL}));
 }
 
-TEST_F(StartLaunchTest, DroppingAPendingLaunchEndsTheHostWithoutAnswering) {
+TEST_F(ConnectionTest, DroppingAPendingLaunchEndsTheHostWithoutAnswering) {
     const ScopedVariable hang("ZORIVA_FAKE_DISPLAY", "hang");
     auto pending = start(testHost, display, 8);
     const auto connection = pending->connection();

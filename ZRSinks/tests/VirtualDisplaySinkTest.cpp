@@ -1,8 +1,11 @@
 // The virtual display sink's rules over a desk the test sets and the display
 // host's real entry point over its fake window system (a real child process):
-// start refusals, the report, the serial rule, the cover, re-parking and its
-// allowance, and each interruption.
+// start refusals, the start that leaves the main loop free, the report, the
+// serial rule, the cover, re-parking and its allowance, and each
+// interruption.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -18,6 +21,7 @@
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/foundation/MemorySurface.hpp"
 #include "zoriva/sinks/VirtualDisplaySink.hpp"
+#include "zoriva/x11/testing/ProcessCensus.hpp"
 
 namespace zoriva {
 namespace {
@@ -31,6 +35,27 @@ using testing::FakeVirtualDisplayDesk;
 constexpr std::uint32_t madeID = 7;
 const DeskDisplay mainDisplay{1, {0, 0, 1920, 1080}, true};
 const Rect parked{1920, 1080, 1920, 1080};  // bottom-right of the main display
+
+// A host that answers as the shell script says.
+VirtualDisplayHostCommand shell(const std::string& script) { return {"/bin/sh", {"-c", script}}; }
+
+std::string readyLine(const std::string& fields) {
+    return "echo 'ZRHOST READY id=7 initial=1920,0 final=1920,1080 " + fields + "'; ";
+}
+
+const std::string rightSize = "px=1920x1080 pt=1920x1080";
+
+// Sets an environment variable for one test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) { setenv(name, value, 1); }
+    ~ScopedVariable() { unsetenv(m_name); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+};
 
 std::int64_t countLines(const LogRecorder& log, const std::string& text) {
     const auto lines = log.lines();
@@ -49,16 +74,49 @@ protected:
     void startParked() {
         sink.start(PixelSize::p1080);
         desk->own = {{madeID, 0x07800438, parked}};
+        ASSERT_TRUE(turnUntil([&] { return !sink.isStarting(); })) << "the host never answered";
         loop.runPending();
     }
 
-    // The host's exit reaches the sink through the main loop.
-    bool turnUntil(const std::function<bool()>& done) {
+    // Stops the sink and waits, on the loop but in real time, for its host to
+    // take its display down and exit by itself.
+    void stopAndLetTheHostGo() {
+        sink.stop();
+        ASSERT_TRUE(turnUntil([&] { return x11::testing::childProcessIDs() == childrenBefore; }));
+    }
+
+    VirtualDisplaySink sinkWith(const VirtualDisplayHostCommand& command) {
+        return {"Zoriva", loop, std::make_unique<FakeVirtualDisplayDesk>(desk), command};
+    }
+
+    // Moves the loop's clock a frame at a time, for hosts being killed and
+    // reaped, until `done` holds.
+    bool advanceUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            loop.runPending();
+            loop.advance(1.0 / 30);
             std::this_thread::yield();
+        }
+        return true;
+    }
+
+    // Every host ended and reaped, and nothing left waiting on the loop.
+    bool isSettled() {
+        return x11::testing::childProcessIDs() == childrenBefore && loop.pendingCount() == 0;
+    }
+
+    // The host's answers and exit reach the sink through the main loop's
+    // watches: runs the loop, without moving its clock, whenever one has
+    // something, until `done` holds.
+    bool turnUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        loop.runPending();
+        while (!done()) {
+            const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return false;
+            loop.awaitReadable(left);
+            loop.runPending();
         }
         return true;
     }
@@ -69,6 +127,7 @@ protected:
                             VirtualDisplayHostCommand{ZORIVA_TEST_HOST, {}}};
     std::vector<VirtualDisplayInterruption> interruptions;
     LogRecorder log;
+    const std::vector<std::string> childrenBefore = x11::testing::childProcessIDs();
 };
 
 TEST_F(VirtualDisplaySinkTest, RefusesToStartWithoutWhatADisplayNeeds) {
@@ -133,6 +192,7 @@ TEST_F(VirtualDisplaySinkTest, StartsParkedAndCoveredAndReportsIt) {
     EXPECT_TRUE(desk->cover.isVisible);
     EXPECT_EQ(desk->cover.frame, parked);
     EXPECT_EQ(desk->cover.title, "Zoriva Stage");
+    EXPECT_EQ(desk->idleHeldOff, "Zoriva is showing the Stage on its virtual display");
     EXPECT_EQ(countLines(log, "Virtual display 7 started in 0 ms: frame 1920x1080+1920+1080, first placed at "
                               "1920,0, rearranged true, real displays displaced 0, corner only true"),
               1);
@@ -145,6 +205,7 @@ TEST_F(VirtualDisplaySinkTest, StartsParkedAndCoveredAndReportsIt) {
 TEST_F(VirtualDisplaySinkTest, ASerialStillOnLineMakesTheNextDisplayTakeTheOtherSerial) {
     desk->own = {{9, 0x07800438, {5000, 0, 1920, 1080}}};
     sink.start(PixelSize::p1080);
+    ASSERT_TRUE(turnUntil([&] { return !sink.isStarting(); }));
     ASSERT_TRUE(sink.lastStart());
     EXPECT_EQ(sink.lastStart()->serialNumber, 0x87800438u);
 }
@@ -164,6 +225,7 @@ TEST_F(VirtualDisplaySinkTest, StopEndsTheHostAndDropsTheCover) {
     EXPECT_FALSE(desk->cover.exists);
     EXPECT_FALSE(desk->changed);
     EXPECT_EQ(sink.cgDisplayID(), std::nullopt);
+    EXPECT_EQ(desk->idleHeldOff, std::nullopt);
     EXPECT_TRUE(sink.isOwnDisplay(madeID));  // departing until the next start has waited for it
     EXPECT_EQ(countLines(log, "Virtual display 7 stopped"), 1);
     EXPECT_TRUE(interruptions.empty());
@@ -205,7 +267,7 @@ TEST_F(VirtualDisplaySinkTest, AHostThatDiesInterruptsAndItsDisplayAndRoomAreGiv
     desk->size = Size{3840, 2160};
     startParked();
     ASSERT_EQ(kill(sink.lastStart()->hostProcessID, SIGKILL), 0);
-    ASSERT_TRUE(turnUntil([&] { return !interruptions.empty(); }));
+    ASSERT_TRUE(turnUntil([&] { return !interruptions.empty() && !desk->removed.empty(); }));
     EXPECT_EQ(interruptions, std::vector{VirtualDisplayInterruption::hostExited});
     EXPECT_FALSE(sink.isRunning());
     EXPECT_EQ(desk->removed, std::vector<std::uint32_t>{madeID});
@@ -306,6 +368,186 @@ TEST_F(VirtualDisplaySinkTest, StrayWindowsAreOtherApplicationsWindowsOnTheDispl
                      {.id = 2, .ownerName = "xterm", .ownerProcessID = 4001, .frame = {100, 100, 400, 300}},
                      {.id = 3, .ownerName = "zoriva", .ownerProcessID = std::int32_t(getpid()), .frame = parked}};
     EXPECT_EQ(sink.strayWindows(), (std::vector<StrayWindow>{{1, "firefox", 4000, {2000, 1200, 400, 300}}}));
+}
+
+// The host is held back until the test opens its gate: the sink runs but
+// shows nothing, and the main loop turns every frame meanwhile.
+TEST_F(VirtualDisplaySinkTest, StartingLeavesTheMainLoopFreeUntilTheHostIsReady) {
+    const std::string gate = ::testing::TempDir() + "/zoriva-host-gate-" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    auto gated = sinkWith(shell("read go < " + gate + "; " + readyLine(rightSize) + "exec cat >/dev/null"));
+    gated.start(PixelSize::p1080);
+    EXPECT_TRUE(gated.isRunning());
+    EXPECT_TRUE(gated.isStarting());
+
+    int frames = 0;
+    loop.repeat(1.0 / 30, [&] { ++frames; });
+    for (int frame = 1; frame <= 60; ++frame) {
+        loop.advance(1.0 / 30);
+        ASSERT_EQ(frames, frame) << "the loop missed a frame while the host starts";
+    }
+    gated.present(MemorySurface::make(1920, 1080));
+    EXPECT_TRUE(gated.isStarting());
+    EXPECT_FALSE(gated.lastStart());
+    EXPECT_FALSE(desk->cover.exists);
+    EXPECT_EQ(desk->cover.presented, 0);
+    EXPECT_EQ(desk->idleHeldOff, std::nullopt);
+
+    const int opened = open(gate.c_str(), O_WRONLY);
+    ASSERT_GE(opened, 0);
+    ASSERT_EQ(write(opened, "go\n", 3), 3);
+    close(opened);
+    unlink(gate.c_str());
+    desk->own = {{madeID, 0x07800438, parked}};
+    ASSERT_TRUE(turnUntil([&] { return !gated.isStarting(); }));
+    loop.runPending();
+    EXPECT_TRUE(gated.isRunning());
+    ASSERT_TRUE(gated.lastStart());
+    EXPECT_EQ(gated.lastStart()->displayID, madeID);
+    EXPECT_NEAR(gated.lastStart()->totalMilliseconds, 2000, 0.001);  // on the loop's clock
+    EXPECT_TRUE(desk->cover.isVisible);
+    EXPECT_TRUE(interruptions.empty());
+}
+
+// What goes wrong once `start` has returned ends in the nearest interruption,
+// logged, with the sink stopped and every host it launched gone.
+TEST_F(VirtualDisplaySinkTest, AStartThatFailsLaterEndsInAnInterruption) {
+    struct Case {
+        const char* name;
+        VirtualDisplayHostCommand command;
+        VirtualDisplayInterruption expected;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"refused", shell("echo 'ZRHOST FAILED code=4 message=no_room'; exec cat >/dev/null"),
+         VirtualDisplayInterruption::hostExited, "The virtual display could not start: no room"},
+        {"exited", shell("exit 3"), VirtualDisplayInterruption::hostExited,
+         "The virtual display could not start: the display host exited before the display was ready"},
+        {"mirrored", shell(readyLine(rightSize + " mirrored=1") + "exec cat >/dev/null"),
+         VirtualDisplayInterruption::mirrored, "The virtual display could not start: the virtual display came up mirrored"},
+        {"wrong size twice", shell(readyLine("px=1280x720 pt=1280x720") + "exec cat >/dev/null"),
+         VirtualDisplayInterruption::notCovered,
+         "The virtual display could not start: the virtual display came up as 1280×720, wanted 1920×1080"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        interruptions.clear();
+        log.clear();
+        auto failing = sinkWith(c.command);
+        failing.onInterruption = [this](VirtualDisplayInterruption why) { interruptions.push_back(why); };
+        failing.start(PixelSize::p1080);
+        ASSERT_TRUE(turnUntil([&] { return !interruptions.empty(); }));
+        EXPECT_EQ(interruptions, std::vector{c.expected});
+        EXPECT_FALSE(failing.isRunning());
+        EXPECT_FALSE(failing.isStarting());
+        EXPECT_FALSE(desk->cover.exists);
+        EXPECT_EQ(countLines(log, c.logged), 1);
+        EXPECT_EQ(countLines(log, "Virtual display interrupted: " + std::string(rawValue(c.expected))), 1);
+        EXPECT_TRUE(advanceUntil([&] { return isSettled(); }));
+    }
+}
+
+TEST_F(VirtualDisplaySinkTest, ADisplayOfTheWrongSizeIsTriedOnceMoreWithTheOtherSerial) {
+    auto wrong = sinkWith(shell(readyLine("px=1280x720 pt=1280x720") + "exec cat >/dev/null"));
+    wrong.onInterruption = [this](VirtualDisplayInterruption why) { interruptions.push_back(why); };
+    wrong.start(PixelSize::p1080);
+    ASSERT_TRUE(turnUntil([&] { return !interruptions.empty(); }));
+    EXPECT_EQ(countLines(log, "Virtual display came up as 1280×720, wanted 1920×1080"), 2);
+    EXPECT_EQ(interruptions, std::vector{VirtualDisplayInterruption::notCovered});
+}
+
+TEST_F(VirtualDisplaySinkTest, AHostThatNeverAnswersEndsInHostExitedAtTheDeadlineLeavingNothing) {
+    const ScopedVariable hang("ZORIVA_FAKE_DISPLAY", "hang");
+    const std::size_t descriptors = x11::testing::openDescriptorCount();
+    sink.start(PixelSize::p1080);
+    loop.advance(VirtualDisplaySink::hostTimeout - 0.01);
+    EXPECT_TRUE(sink.isStarting());
+    EXPECT_TRUE(interruptions.empty());
+    loop.advance(0.01);
+    loop.runPending();
+    EXPECT_EQ(interruptions, std::vector{VirtualDisplayInterruption::hostExited});
+    EXPECT_FALSE(sink.isRunning());
+    EXPECT_EQ(countLines(log, "The virtual display could not start: the display host did not answer in time"), 1);
+
+    // The host ignores its closed input, so it is killed after the patience and reaped by the loop.
+    EXPECT_TRUE(advanceUntil([&] { return isSettled(); }));
+    EXPECT_EQ(x11::testing::openDescriptorCount(), descriptors);
+    EXPECT_FALSE(desk->cover.exists);
+    EXPECT_FALSE(desk->changed);
+}
+
+TEST_F(VirtualDisplaySinkTest, StopWhileStartingLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        const char* fakeDisplay;
+        std::vector<OwnDisplay> stillOnLine;  // a display of an earlier start, not gone yet
+    };
+    const Case cases[] = {
+        {"waiting for the host", "hang", {}},
+        {"waiting for the last display to go", "", {{madeID, 0x07800438, parked}}},
+    };
+    const std::size_t descriptors = x11::testing::openDescriptorCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startParked();
+        stopAndLetTheHostGo();
+        desk->own = c.stillOnLine;
+        const ScopedVariable mode("ZORIVA_FAKE_DISPLAY", c.fakeDisplay);
+        sink.start(PixelSize::p1080);
+        loop.advance(1);
+        ASSERT_TRUE(sink.isStarting());
+        sink.stop();
+        EXPECT_FALSE(sink.isRunning());
+        EXPECT_FALSE(sink.isStarting());
+        EXPECT_EQ(countLines(log, "Virtual display stopped before it was ready"), 1);
+        EXPECT_TRUE(advanceUntil([&] { return isSettled(); }));
+        loop.advance(VirtualDisplaySink::hostTimeout + VirtualDisplaySink::departureTimeout);
+        EXPECT_EQ(x11::testing::openDescriptorCount(), descriptors);
+        EXPECT_FALSE(sink.isRunning());
+        EXPECT_FALSE(desk->cover.exists);
+        EXPECT_TRUE(interruptions.empty());
+        desk->own.clear();
+        log.clear();
+    }
+}
+
+// The next start waits on the loop for the last display to go, three
+// seconds at most, and then removes it itself.
+TEST_F(VirtualDisplaySinkTest, StartingAgainWaitsOnTheLoopForTheLastDisplayToGo) {
+    struct Case {
+        const char* name;
+        double goesAfter;  // seconds; none within the wait when above it
+        double waited;
+        int removedStale;
+    };
+    const Case cases[] = {
+        {"goes in time", 1.5, 1.5, 0},
+        {"still on line", 5, VirtualDisplaySink::departureTimeout, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startParked();
+        stopAndLetTheHostGo();
+        desk->removed.clear();
+        log.clear();
+        sink.start(PixelSize::p1080);  // display 7 is still on line
+        EXPECT_TRUE(sink.isStarting());
+        const double step = VirtualDisplaySink::departureCheckInterval;
+        for (double waited = 0; waited < std::min(c.goesAfter, c.waited) - step / 2; waited += step) {
+            loop.advance(step);
+        }
+        if (c.goesAfter <= c.waited) desk->own.clear();
+        loop.advance(step);
+        EXPECT_EQ(countLines(log, "Virtual display 7 is still on line 3 s after its host was ended"), c.removedStale);
+        EXPECT_EQ(desk->removed.size(), std::size_t(c.removedStale));
+        desk->own = {{madeID, 0x07800438, parked}};
+        ASSERT_TRUE(turnUntil([&] { return !sink.isStarting(); }));
+        ASSERT_TRUE(sink.lastStart());
+        EXPECT_NEAR(sink.lastStart()->departureWaitMilliseconds, c.waited * 1000, 2 * step * 1000);
+        EXPECT_TRUE(sink.isRunning());
+        sink.stop();
+        desk->own.clear();
+    }
 }
 
 }  // namespace

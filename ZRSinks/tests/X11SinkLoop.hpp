@@ -32,6 +32,7 @@ public:
         return m_tasks.watch(descriptor, std::move(drain));
     }
     void turn() { m_tasks.advance(monotonicSeconds() - m_tasks.now()); }
+    std::size_t pendingCount() const { return m_tasks.pendingCount(); }
 
 private:
     ManualScheduler m_tasks{monotonicSeconds()};

@@ -108,6 +108,7 @@ TEST_F(X11VirtualDisplaySinkTest, TheMonitorAppearsWithinASecondWhereThePlanPark
     ASSERT_TRUE(plan);
     const auto began = std::chrono::steady_clock::now();
     sink.start(canvas);
+    ASSERT_TRUE(loop.until([&] { return !sink.isStarting(); }));
     const auto started = std::chrono::steady_clock::now() - began;
 
     EXPECT_LT(started, 1s);
@@ -131,13 +132,17 @@ TEST_F(X11VirtualDisplaySinkTest, TheMonitorAppearsWithinASecondWhereThePlanPark
     EXPECT_TRUE(sink.strayWindows().empty());  // the cover is ours
 }
 
+// Stop returns at once; the host takes its monitor down on its way out.
 TEST_F(X11VirtualDisplaySinkTest, StopTakesTheMonitorTheCoverAndTheScreensGrowthAway) {
     const ScreenSize before = screenSize(desk);
     const auto windows = rootChildren(desk);
+    const auto children = x11::testing::childProcessIDs();
     startCovered();
     EXPECT_NE(screenSize(desk), before);
 
     sink.stop();
+    EXPECT_FALSE(sink.isCovered());
+    ASSERT_TRUE(loop.until([&] { return x11::testing::childProcessIDs() == children; })) << "the host never ended";
     loop.settle();
     EXPECT_FALSE(ours(client));
     EXPECT_EQ(screenSize(desk), before);
@@ -181,6 +186,7 @@ TEST_F(X11VirtualDisplaySinkTest, AKilledHostEndsInHostExitedAndLeavesNothingBeh
     EXPECT_EQ(screenSize(desk), before);
     EXPECT_EQ(rootChildren(desk), windows);
     sink.start(canvas);
+    ASSERT_TRUE(loop.until([&] { return !sink.isStarting(); }));
     EXPECT_TRUE(ours(client));
 }
 
@@ -206,6 +212,7 @@ TEST_F(X11VirtualDisplaySinkTest, EachLossOfTheDisplayEndsInItsInterruptionAndLe
          },
          VirtualDisplayInterruption::displayRemoved},
     };
+    const auto children = x11::testing::childProcessIDs();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         interruptions.clear();
@@ -216,6 +223,7 @@ TEST_F(X11VirtualDisplaySinkTest, EachLossOfTheDisplayEndsInItsInterruptionAndLe
         ASSERT_TRUE(loop.until([&] { return !interruptions.empty(); }));
         EXPECT_EQ(interruptions, std::vector{c.expected});
         EXPECT_EQ(countLines(log, "Virtual display interrupted: "), 1);
+        ASSERT_TRUE(loop.until([&] { return x11::testing::childProcessIDs() == children; }));
         loop.settle();
         EXPECT_FALSE(ours(client));
         EXPECT_EQ(rootChildren(desk), windows);
@@ -243,27 +251,32 @@ TEST_F(X11VirtualDisplaySinkTest, MirroringTheRealMonitorsParksTheDisplayAgain) 
 // start time a presenter waits for, from the sink's own report.
 TEST_F(X11VirtualDisplaySinkTest, RepeatedStartsAndStopsLeaveEverythingWhereItWas) {
     constexpr int cycles = 200;
+    const auto children = x11::testing::childProcessIDs();
+    // Ended hosts are reaped, and their connections let go, from the loop.
+    const auto hostsGone = [&] { return scheduler.pendingCount() == 0 && x11::testing::childProcessIDs() == children; };
     // One cycle first: the first output to run sets up process-wide helpers
     // for good (the bus connection the idle lock is asked over).
     sink.start(canvas);
     ASSERT_TRUE(loop.until([&] { return sink.isCovered(); }));
     sink.stop();
+    ASSERT_TRUE(loop.until(hostsGone));
     loop.settle();
     const auto screens = client.screens();
     const ScreenSize size = screenSize(desk);
     const auto windows = rootChildren(desk);
     const std::size_t descriptors = x11::testing::openDescriptorCount();
-    const auto children = x11::testing::childProcessIDs();
     std::vector<double> startMilliseconds;
 
     for (int cycle = 0; cycle < cycles; ++cycle) {
         sink.start(canvas);
         ASSERT_TRUE(sink.isRunning()) << "cycle " << cycle;
-        startMilliseconds.push_back(sink.lastStart()->totalMilliseconds);
         ASSERT_TRUE(loop.until([&] { return sink.isCovered(); })) << "cycle " << cycle;
+        startMilliseconds.push_back(sink.lastStart()->totalMilliseconds);
         sink.stop();
         loop.settle();
     }
+    ASSERT_TRUE(loop.until(hostsGone));
+    loop.settle();
 
     EXPECT_EQ(client.screens(), screens);
     EXPECT_EQ(screenSize(desk), size);

@@ -26,6 +26,9 @@ namespace zoriva {
 class ManualScheduler final : public Scheduler {
 public:
     explicit ManualScheduler(double start = 0);
+    ~ManualScheduler() override;
+    ManualScheduler(const ManualScheduler&) = delete;
+    ManualScheduler& operator=(const ManualScheduler&) = delete;
 
     void post(Task task) override;
     TimerID after(double delay, Task task) override;
@@ -41,6 +44,9 @@ public:
     void runPending() { advance(0); }
     // Tasks waiting to run: posted, delayed and repeating.
     std::size_t pendingCount() const;
+    // Waits up to `seconds` of real time for a watched descriptor to become
+    // readable, without running anything or moving time; false when none did.
+    bool awaitReadable(double seconds) const;
 
 private:
     using Nanoseconds = std::int64_t;

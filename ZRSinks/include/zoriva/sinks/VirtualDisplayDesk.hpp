@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zoriva/foundation/Rect.hpp"
@@ -88,6 +89,12 @@ public:
     virtual std::unique_ptr<CoverWindow> makeCoverWindow(const std::string& title, const Rect& frame) = 0;
     // On-screen windows, top-level ones only, front to back.
     virtual std::vector<DisplayParking::WindowRecord> windowList() = 0;
+
+    // Keeps the session from going idle (a screen locker would cover the
+    // display too) until `stopHoldingOffIdle`; `reason` says why, in the log.
+    virtual void holdOffIdle(std::string_view reason) = 0;
+    // Nothing when not holding off idle.
+    virtual void stopHoldingOffIdle() = 0;
 
     // Keeps the pointer from moving onto `region`, replacing any earlier
     // fence; a pointer found on it is sent to the nearest point of

@@ -1,15 +1,14 @@
 // The application's link to a running display host: the child process, a
 // pipe to its standard input and one from its standard output. Created by
-// `launch`, it runs until `terminate()` or until the host exits by itself; it
+// `startLaunch`, it runs until `end()` or until the host exits by itself; it
 // never restarts.
 //
-// Reads, writes and callbacks happen on the main thread. A watcher thread
-// waits for the child and posts `processDidExit()` to the main loop; the
+// Everything happens on the main thread, and nothing waits for the host
+// there: `startLaunch` reads the host's first answer from a descriptor watch,
+// and the child's exit is watched on the main loop (a pidfd, or a timer where
+// the system has none) and reaped there, so a host that is slow to make its
+// display or to go never stalls the frames, the hotkeys or a Panic. The
 // scheduler must outlive the connection.
-//
-// `startLaunch` is the form the main loop uses: it returns at once and reads
-// the host's first answer from a descriptor watch, so a host that is slow to
-// make its display never stalls the frames, the hotkeys or a Panic.
 #pragma once
 
 #include <sys/types.h>
@@ -23,7 +22,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <variant>
 
@@ -67,9 +65,12 @@ public:
         bool operator==(const Termination&) const = default;
     };
 
-    // How long `terminate()` lets the host end by itself after closing its
-    // input (it takes its display down on the way) before killing it.
+    // How long `end()` lets the host end by itself after closing its input
+    // (it takes its display down on the way) before killing it.
     static constexpr std::chrono::milliseconds cleanExitPatience{300};
+    // Seconds between checks for the child's exit where it cannot be watched,
+    // and after a kill until the child is reaped.
+    static constexpr double exitCheckInterval = 0.01;
 
     struct Launched {
         std::shared_ptr<VirtualDisplayHostConnection> connection;
@@ -79,23 +80,18 @@ public:
     class PendingLaunch;
 
     // Starts a host for `configuration`, naming this process as the parent it
-    // serves, and waits up to `timeout` seconds for its first answer. Throws
-    // Failure; a connection that fails is terminated.
-    static std::pair<std::shared_ptr<VirtualDisplayHostConnection>, VirtualDisplayHostProtocol::Ready>
-    launch(const VirtualDisplayHostCommand& command,
-           const VirtualDisplayHostProtocol::Configuration& configuration, double timeout,
-           Scheduler& mainLoop);
-    // Starts a host as `launch` does but returns at once. `done` runs once, on
-    // a later turn of the main loop, with the ready connection or the failure;
-    // a host that failed is being ended by then: its input is closed and it is
-    // killed `cleanExitPatience` later if it has not exited. The timeout runs
-    // on the main loop's clock. Dropping the pending launch before `done` has
-    // run ends the host and drops `done`.
+    // serves, and returns at once. `done` runs once, on a later turn of the
+    // main loop, with the ready connection or the failure, at the latest
+    // `timeout` seconds on the main loop's clock from now; a host that failed
+    // is being ended by then (see `end()`). Dropping the pending launch before
+    // `done` has run ends the host and drops `done`.
     [[nodiscard]] static std::unique_ptr<PendingLaunch> startLaunch(
         const VirtualDisplayHostCommand& command, const VirtualDisplayHostProtocol::Configuration& configuration,
         double timeout, Scheduler& mainLoop, std::function<void(LaunchOutcome)> done);
 
     static std::shared_ptr<VirtualDisplayHostConnection> make(Scheduler& mainLoop);
+    // A host still running, which only happens when the main loop never got
+    // to end it, is given `cleanExitPatience` and then killed and reaped here.
     ~VirtualDisplayHostConnection();
     VirtualDisplayHostConnection(const VirtualDisplayHostConnection&) = delete;
     VirtualDisplayHostConnection& operator=(const VirtualDisplayHostConnection&) = delete;
@@ -113,37 +109,48 @@ public:
     // Writes all of `text`; false when a write fails or the host does not take
     // its input within 0.25 s.
     bool send(std::string_view text);
-    // Once: drops onExit and closes the host's input; kills the host if it
-    // has not ended `cleanExitPatience` later. Blocks until then.
-    void terminate();
-    // The host ended by itself: logs it and calls onExit, unless terminated.
+    // Drops onExit and closes the host's input, and returns at once. A host
+    // that has not exited `cleanExitPatience` later is killed from a timer.
+    // The main loop keeps the connection until the child is reaped, then
+    // runs `ended` (when given) with how the host ended.
+    void end(std::function<void(Termination)> ended = {});
+    // The host ended by itself: logs it and calls onExit, unless ended.
     void processDidExit();
 
     bool isTerminated() const { return m_isTerminated; }
-    bool isProcessRunning() const;
+    // Until the main loop has seen the child exit.
+    bool isProcessRunning() const { return m_pid > 0 && !m_termination; }
     // None while the host runs.
-    std::optional<Termination> termination() const;
-    pid_t processIdentifier() const;
+    std::optional<Termination> termination() const { return m_termination; }
+    pid_t processIdentifier() const { return m_pid; }
 
 private:
-    struct Child;
     struct LaunchState;
 
     explicit VirtualDisplayHostConnection(Scheduler& mainLoop);
+    void watchForExit();
+    void checkForExitLater();
+    // Collects the child's exit status if it has exited; true once it has.
+    bool reap();
+    void childEnded();
+    void killUnlessEnded();
+    void keepUntilReaped();
+    void endNow();
     void closeInput();
     // Reads what the host has written so far without waiting; false once its
     // output has ended.
     bool readAvailable();
     // The next complete line in what was read that parses, if any.
     std::optional<VirtualDisplayHostProtocol::Line> takeLine();
-    // As `terminate()`, but the kill, if needed, runs on the main loop and
-    // keeps the connection alive until then.
-    void terminateLater();
-    void killUnlessEndedWithin(std::chrono::milliseconds patience);
 
     Scheduler& m_mainLoop;
-    std::shared_ptr<Child> m_process;
-    std::thread m_watcher;
+    pid_t m_pid = -1;
+    // Set once the child has been reaped; its pid is never signalled after.
+    std::optional<Termination> m_termination;
+    int m_exitDescriptor = -1;  // the child's pidfd
+    std::unique_ptr<Scheduler::Watch> m_exitWatch;
+    std::function<void(Termination)> m_onEnded;
+    bool m_isKillScheduled = false;
     int m_toHost = -1;
     int m_fromHost = -1;
     std::string m_pending;

@@ -7,6 +7,14 @@
 // goes, is mirrored, loses every real display beside it or cannot be
 // covered, it stops and reports an interruption.
 //
+// `start` returns as soon as the host is launched, so the main loop never
+// waits for a display to go or to come: the sink runs from then on but shows
+// nothing until the host reports its display ready. A start that fails after
+// `start` returned ends in an interruption: `hostExited` when the host failed
+// or did not answer in time, `mirrored` and `noPhysicalDisplay` as their
+// start errors say, and `notCovered` for a display that came up at the wrong
+// size.
+//
 // Main thread only. Times are media-clock seconds from the scheduler.
 #pragma once
 
@@ -19,7 +27,6 @@
 #include <vector>
 
 #include "zoriva/foundation/Scheduler.hpp"
-#include "zoriva/sinks/ActivityAssertion.hpp"
 #include "zoriva/sinks/DisplayParking.hpp"
 #include "zoriva/sinks/RecentArrangements.hpp"
 #include "zoriva/sinks/VirtualDisplayDesk.hpp"
@@ -42,6 +49,7 @@ public:
 
     static constexpr double hostTimeout = 8;           // seconds for the host's first answer
     static constexpr double departureTimeout = 3;      // seconds a display may take to go
+    static constexpr double departureCheckInterval = 0.005;  // seconds
     static constexpr double arrangeTimeout = 4;        // seconds for an ARRANGED answer
     static constexpr double coverCheckInterval = 0.1;  // seconds
     static constexpr int coverChecks = 50;
@@ -59,10 +67,14 @@ public:
     VirtualDisplaySink& operator=(const VirtualDisplaySink&) = delete;
 
     SinkKind kind() const override { return SinkKind::virtualDisplay; }
+    // From `start` until `stop` or an interruption, including while starting.
     bool isRunning() const override { return m_isRunning; }
+    // Running, but the host's display is not ready yet.
+    bool isStarting() const { return m_starting.has_value(); }
     // Shows the picture on the cover window; nothing while there is none.
     void present(const std::shared_ptr<Surface>& surface) override;
-    // Throws StartError; nothing stays running after a failed start.
+    // Throws StartError for what it can tell at once; nothing stays running
+    // after a start that threw.
     void start(PixelSize canvas) override;
     void stop() override;
 
@@ -101,16 +113,34 @@ private:
         VirtualDisplayHostProtocol::Ready ready;
         std::uint32_t serialNumber = 0;
     };
+    // What a start carries from `start` until the host's display is ready.
+    struct Starting {
+        VirtualDisplayHostCommand command;
+        double startedAt = 0;
+        double departed = 0;
+        std::vector<DeskDisplay> physical{};
+        std::optional<DisplayParking::Plan> plan{};
+        std::uint32_t serialNumber = 0;
+        std::unique_ptr<VirtualDisplayHostConnection::PendingLaunch> launch{};
+    };
+    using Step = void (VirtualDisplaySink::*)();
 
     std::optional<VirtualDisplayHostCommand> hostCommand() const;
-    Launched launchHost(const VirtualDisplayHostCommand& command, PixelSize canvas,
-                        const std::optional<DisplayParking::Plan>& plan);
-    Launched startHost(const VirtualDisplayHostCommand& command,
-                       const VirtualDisplayHostProtocol::Configuration& configuration);
+    void awaitDepartures(Step next);
+    void checkDepartures();
+    bool isAnyDepartingOnLine() const;
+    void forgetDepartures();
+    void cancelDepartureTimer();
+    void launchAfterDepartures();
+    void launchFor(std::vector<DeskDisplay> physical);
+    void launchWithOtherSerial();
+    void launchHost(std::uint32_t serialNumber);
+    void hostAnswered(VirtualDisplayHostConnection::LaunchOutcome outcome);
+    void finishStart(const Launched& launched);
+    void failStart(const StartError& error);
     void endHost(VirtualDisplayHostConnection& host, std::uint32_t displayID);
     void takeOver(const Launched& launched, PixelSize canvas, std::vector<DeskDisplay> physical, double startedAt);
     void report(const Launched& launched, double startedAt, double departed);
-    void waitForDepartures(double timeout);
     std::optional<OwnDisplay> ownDisplay(std::uint32_t id) const;
 
     void scheduleReconcile();
@@ -142,13 +172,16 @@ private:
     std::optional<PixelSize> m_canvas;
     std::optional<StartReport> m_lastStart;
     std::shared_ptr<VirtualDisplayHostConnection> m_host;
+    std::optional<Starting> m_starting;
+    std::optional<Scheduler::TimerID> m_departureTimer;
+    double m_departureDeadline = 0;
+    Step m_afterDepartures = nullptr;
     std::unique_ptr<CoverWindow> m_cover;
     std::optional<Scheduler::TimerID> m_coverTimer;
     int m_coverChecksLeft = 0;
     double m_startedAt = 0;
     std::unique_ptr<VirtualDisplayDesk::Watch> m_watch;
     bool m_isReconcileScheduled = false;
-    ActivityAssertion m_activity{"sinks.display"};
     std::vector<Rect> m_physicalFrames;
     std::vector<DeskDisplay> m_parkedFor;
     RecentArrangements m_recentArrangements;

@@ -13,8 +13,9 @@
 #include <unordered_map>
 
 #include "zoriva/render/GlContext.hpp"
-#include "zoriva/sinks/VirtualDisplayDesk.hpp"
+#include "zoriva/sinks/ActivityAssertion.hpp"
 #include "zoriva/sinks/PointerFence.hpp"
+#include "zoriva/sinks/VirtualDisplayDesk.hpp"
 #include "zoriva/x11/EventRouter.hpp"
 #include "zoriva/x11/X11Connection.hpp"
 
@@ -39,6 +40,8 @@ public:
     [[nodiscard]] std::unique_ptr<Watch> watch(std::function<void()> changed) override;
     std::unique_ptr<CoverWindow> makeCoverWindow(const std::string& title, const Rect& frame) override;
     std::vector<DisplayParking::WindowRecord> windowList() override;
+    void holdOffIdle(std::string_view reason) override { m_activity.begin(reason); }
+    void stopHoldingOffIdle() override { m_activity.end(); }
     bool fencePointer(const Rect& region, const std::vector<Rect>& realFrames) override;
     void liftPointerFence() override { m_fence.lower(); }
     bool sendPointerBack() override { return m_fence.sendBack(); }
@@ -60,6 +63,7 @@ private:
     std::shared_ptr<const GlContext> m_glContext;
     std::unordered_map<xcb_atom_t, std::string> m_names;  // atoms never change their name
     PointerFence m_fence{m_connection};
+    ActivityAssertion m_activity{"sinks.display"};
 };
 
 }  // namespace zoriva
