@@ -1,10 +1,12 @@
 // Zoriva's own windows on a running desk with a window manager: the HUD, the
 // edge tallies, the main window (framed by the window manager) and onboarding
-// sit over the shared monitor and never reach the picture the call receives.
+// sit over the shared monitor and never reach the picture the call receives;
+// a click on a display in the main window's desk map spotlights it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>
@@ -12,6 +14,7 @@
 #include "CallView.hpp"
 #include "RunningZoriva.hpp"
 #include "zoriva/core/layout.hpp"
+#include "zoriva/foundation/ZRPalette.hpp"
 #include "zoriva/x11/testing/DeskWindows.hpp"
 #include "zoriva/x11/testing/FrameImages.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
@@ -35,6 +38,7 @@ const DeskRect sharedMonitor{0, 0, 1920, 1080};
 
 // Desk backgrounds no window of Zoriva's draws, one after the other.
 constexpr std::uint32_t backgrounds[] = {0xC8F028, 0x28F0A0, 0xF0A028, 0xA028F0};
+constexpr std::uint32_t rightBackground = 0x28C8F0;
 constexpr int colourTolerance = 12;
 // Canvas pixels at the tile's edges where scaling mixes in the Stage's
 // background, and the rounded corners.
@@ -74,6 +78,8 @@ protected:
         // Override-redirect, so the window manager leaves them exactly over their monitors.
         background = desk.openWindow(
             {.width = 1920, .height = 1080, .colour = backgrounds[0], .overrideRedirect = true});
+        right = desk.openWindow(
+            {.x = 1920, .width = 1280, .height = 1024, .colour = rightBackground, .overrideRedirect = true});
         // The pointer shows in the picture; on the monitor that is not shared it stays out.
         desk.movePointer(2500, 500);
     }
@@ -111,6 +117,7 @@ protected:
     QCoreApplication application{argc, argv};
     HeadlessDesk desk{{.monitors = monitors, .windowManager = true}};
     xcb_window_t background = XCB_NONE;
+    xcb_window_t right = XCB_NONE;
     RunningZoriva zoriva{desk.display()};
 };
 
@@ -176,6 +183,104 @@ TEST_F(RunningDeskTest, TheHUDTalliesAndWindowsOverASharedMonitorNeverReachThePi
     drive({"quit"});
     const Finished ended = zoriva.finished();
     EXPECT_TRUE(testing::endedCleanly(ended)) << "status " << ended.status << "\n" << ended.errors;
+}
+
+// The centre of the largest patch of `colour` in `frame`, in its pixels, and its size.
+struct Patch {
+    std::int64_t pixels = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+Patch largestPatch(const SharedFrame& frame, std::uint32_t colour) {
+    std::vector<bool> seen(std::size_t(frame.width) * std::size_t(frame.height), false);
+    Patch best;
+    for (std::int32_t start = 0; start < frame.width * frame.height; ++start) {
+        if (seen[std::size_t(start)] || !near(frame.rgb(start % frame.width, start / frame.width), colour)) continue;
+        std::vector<std::int32_t> open{start};
+        seen[std::size_t(start)] = true;
+        std::int64_t count = 0, sumX = 0, sumY = 0;
+        while (!open.empty()) {
+            const std::int32_t at = open.back();
+            open.pop_back();
+            const std::int32_t x = at % frame.width, y = at / frame.width;
+            ++count, sumX += x, sumY += y;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const std::int32_t nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= frame.width || ny >= frame.height) continue;
+                const std::int32_t next = ny * frame.width + nx;
+                if (seen[std::size_t(next)] || !near(frame.rgb(nx, ny), colour)) continue;
+                seen[std::size_t(next)] = true;
+                open.push_back(next);
+            }
+        }
+        if (count > best.pixels) best = {count, std::int32_t(sumX / count), std::int32_t(sumY / count)};
+    }
+    return best;
+}
+
+TEST_F(RunningDeskTest, ClickingADisplayOnTheDeskMapSpotlightsIt) {
+    zoriva.start();
+    const std::vector<std::string> ids = displayIDs();
+    ASSERT_EQ(ids.size(), 2u);
+    CallView call(desk);
+    drive({"setShared:true:" + ids[0], "setShared:true:" + ids[1], "setLayout:solo", "setLens:off",
+           "spotlight:" + ids[0], "setRoute:virtualDisplay:true", "goLive"});
+    ASSERT_TRUE(call.awaitShown(30s));
+    std::optional<DeskWindow> main;
+    ASSERT_TRUE(call.awaitRootChange(
+        [&] {
+            for (DeskWindow& window : ourWindows(call)) {
+                if (window.title == "Zoriva") main = window;
+            }
+            return main.has_value();
+        },
+        20s));
+
+    desk.lowerWindow(background);
+    desk.lowerWindow(right);
+    const auto metrics = core::layout::LayoutMetrics::from_canvas(std::uint32_t(call.screen().width),
+                                                                  std::uint32_t(call.screen().height));
+    const core::Rect first = core::layout::fit_inside(16.0 / 9.0, metrics.available());
+    ASSERT_TRUE(call.awaitPicture(
+                        [&](const SharedFrame& frame) {
+                            return foreignPixels(frame, first, backgrounds[0], backgrounds[0]) == 0;
+                        },
+                        20s)
+                    .good)
+        << "the first display is not alone on the Stage";
+    // The desk map draws each shared display as a patch of its identity
+    // colour where it sits on the desk: the second display's is the large
+    // patch right of the first's.
+    x11::testing::MeetingClient reader(desk.display());
+    const x11::testing::SharedScreen area{.x = main->area.x, .y = main->area.y, .width = main->area.width,
+                                          .height = main->area.height};
+    // Read again after each repaint of the window until the map shows.
+    x11::testing::DrawingWatch painted(desk.display(), main->client);
+    std::vector<Patch> items;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    do {
+        const SharedFrame shown = reader.capture(area);
+        items.clear();
+        for (const RGBA& identity : ZRPalette::identityColors) {
+            const auto level = [](float channel) { return std::uint32_t(std::lround(channel * 255)); };
+            const Patch patch =
+                largestPatch(shown, level(identity.r) << 16 | level(identity.g) << 8 | level(identity.b));
+            if (patch.pixels > 2000) items.push_back(patch);
+        }
+    } while (items.size() != 2 && painted.awaitNext(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())));
+    ASSERT_EQ(items.size(), 2u) << "the desk map's displays were not found";
+    const Patch second = items[0].x > items[1].x ? items[0] : items[1];
+    desk.movePointer(area.x + second.x, area.y + second.y);
+    desk.click();
+
+    const core::Rect tile = core::layout::fit_inside(1280.0 / 1024.0, metrics.available());
+    const PictureWait spotlit = call.awaitPicture(
+        [&](const SharedFrame& frame) { return foreignPixels(frame, tile, rightBackground, rightBackground) == 0; }, 20s);
+    ASSERT_TRUE(spotlit.frame);
+    EXPECT_TRUE(spotlit.good) << "the second display did not come to the Stage";
+    if (!spotlit.good) x11::testing::writeFramePng(::testing::TempDir() + "desk-map-click.png", *spotlit.frame);
 }
 
 }  // namespace
