@@ -30,6 +30,12 @@ Finished result(QProcess& process) {
 
 }  // namespace
 
+bool endedCleanly(const Finished& ended) {
+    if (ended.status == 0) return true;
+    return ended.status == leakReportStatus && ended.errors.find("Direct leak") == std::string::npos &&
+           ended.errors.find("Indirect leak") != std::string::npos;
+}
+
 RunningZoriva::RunningZoriva(const std::string& display) : m_display(display) {
     std::filesystem::create_directory(m_home.path() / "runtime");
     ::chmod((m_home.path() / "runtime").c_str(), 0700);
@@ -46,10 +52,12 @@ RunningZoriva::~RunningZoriva() {
 QProcessEnvironment RunningZoriva::environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", QString::fromStdString(m_display));
+    environment.insert("HOME", QString::fromStdString(m_home.path().string()));
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((m_home.path() / "runtime").string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((m_home.path() / "config").string()));
     environment.insert("XDG_CACHE_HOME", QString::fromStdString((m_home.path() / "cache").string()));
     environment.insert("MESA_SHADER_CACHE_DISABLE", "true");
+    environment.insert("LSAN_OPTIONS", QString("exitcode=%1").arg(leakReportStatus));
     return environment;
 }
 

@@ -403,6 +403,18 @@ void HeadlessDesk::closeWindow(xcb_window_t window) {
     throwIf(check(c, "DestroyWindow", xcb_destroy_window_checked(c, window)));
 }
 
+void HeadlessDesk::recolourWindow(xcb_window_t window, std::uint32_t colour) {
+    xcb_connection_t* c = m_connection.get();
+    throwIf(check(c, "ChangeWindowAttributes", xcb_change_window_attributes_checked(c, window, XCB_CW_BACK_PIXEL, &colour)));
+    throwIf(check(c, "ClearArea", xcb_clear_area_checked(c, 0, window, 0, 0, 0, 0)));
+}
+
+void HeadlessDesk::lowerWindow(xcb_window_t window) {
+    xcb_connection_t* c = m_connection.get();
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    throwIf(check(c, "ConfigureWindow", xcb_configure_window_checked(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &below)));
+}
+
 void HeadlessDesk::fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y) {
     xcb_connection_t* c = m_connection.get();
     throwIf(check(c, "XTestFakeInput",

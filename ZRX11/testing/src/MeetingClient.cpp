@@ -3,6 +3,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include <xcb/composite.h>
@@ -135,6 +136,22 @@ SharedFrame MeetingClient::capture(const SharedScreen& screen) {
     if (require(image).size < bytes) fail("the image is smaller than the screen");
     frame.bgra.assign(segment.bytes(), segment.bytes() + bytes);
     return frame;
+}
+
+SharedFrame MeetingClient::captureStill(const SharedScreen& screen, const std::function<void()>& whileStill) {
+    xcb_connection_t* c = m_connection.get();
+    xcb_grab_server(c);
+    // A round trip: requests other clients sent before the grab are done, and their events sent.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    struct Release {
+        xcb_connection_t* connection;
+        ~Release() {
+            xcb_ungrab_server(connection);
+            xcb_flush(connection);
+        }
+    } release{c};
+    whileStill();
+    return capture(screen);
 }
 
 SharedFrame MeetingClient::captureWindow(xcb_window_t window) {

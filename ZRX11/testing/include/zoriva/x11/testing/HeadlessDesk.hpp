@@ -130,6 +130,10 @@ public:
     void moveWindow(xcb_window_t window, std::int32_t x, std::int32_t y, std::uint16_t width,
                     std::uint16_t height);
     void closeWindow(xcb_window_t window);
+    // Fills a test window made without a pattern with `colour` (0xRRGGBB).
+    void recolourWindow(xcb_window_t window, std::uint32_t colour);
+    // Puts a test window below every other window, as a desktop background sits.
+    void lowerWindow(xcb_window_t window);
 
     // Input through XTest, as a real device would send it.
     void movePointer(std::int32_t x, std::int32_t y);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -56,6 +57,10 @@ public:
     std::vector<SharedScreen> screens();
     std::optional<SharedScreen> screen(std::string_view name);
     SharedFrame capture(const SharedScreen& screen);
+    // `capture` with every other client held still (the server grabbed):
+    // `whileStill` runs first, so what it reads of the server (drawings
+    // counted) matches the picture exactly.
+    SharedFrame captureStill(const SharedScreen& screen, const std::function<void()>& whileStill);
     // The window's own pixels, the frame a window share sends. The first call
     // for a window redirects it, as a client does when the share begins.
     SharedFrame captureWindow(xcb_window_t window);

@@ -1,0 +1,301 @@
+// The route a meeting client takes, end to end with the real executable on a
+// headless desk: driven by `zoriva --intent`, Zoriva shares both monitors and
+// goes live on its virtual display; a meeting client reads that display and
+// finds each monitor's window where the layout puts that monitor's tile;
+// panic blanks the shared picture within two frames; quitting takes the
+// display away and gives the screen back; a display marked never-share stays
+// out of the picture after a restart.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include <QCoreApplication>
+#include <nlohmann/json.hpp>
+
+#include "CallView.hpp"
+#include "InstanceClient.hpp"
+#include "RunningZoriva.hpp"
+#include "zoriva/core/layout.hpp"
+#include "zoriva/x11/XReply.hpp"
+#include "zoriva/x11/testing/FrameImages.hpp"
+#include "zoriva/x11/testing/HeadlessDesk.hpp"
+
+namespace zoriva {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using testing::CallView;
+using testing::Finished;
+using testing::PictureWait;
+using testing::RunningZoriva;
+using x11::testing::DeskRect;
+using x11::testing::HeadlessDesk;
+using x11::testing::SharedFrame;
+
+// Far from the Stage's own colours (its background, identity colours and
+// tally reds), so a match can only be a window's pixels.
+constexpr std::uint32_t magenta = 0xF010F0;
+constexpr std::uint32_t cyan = 0x10F0F0;
+constexpr int colourTolerance = 16;
+// How far scaling may spread a window's edge, in canvas pixels.
+constexpr double edgeSpread = 3;
+
+struct Listed {
+    std::string id;
+    DeskRect frame;
+};
+
+struct Marker {
+    std::size_t display;  // desk order
+    DeskRect place;       // root pixels, inside the display
+    std::uint32_t colour;
+};
+
+// The left monitor 1920 x 1080 at the origin, the right one 1280 x 1024
+// beside it; a window of its own colour in each, away from every edge.
+const std::vector<x11::testing::DeskMonitor> monitors{{.width = 1920, .height = 1080, .primary = true},
+                                                      {.x = 1920, .width = 1280, .height = 1024}};
+const Marker markers[] = {{0, {480, 270, 960, 540}, magenta}, {1, {1920 + 320, 256, 640, 512}, cyan}};
+
+bool near(std::uint32_t a, std::uint32_t b) {
+    for (const int shift : {16, 8, 0}) {
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > colourTolerance) return false;
+    }
+    return true;
+}
+
+// Canvas pixels.
+struct Box {
+    double left, top, right, bottom;
+
+    Box grown(double by) const { return {left - by, top - by, right + by, bottom + by}; }
+    bool holds(std::int32_t x, std::int32_t y) const { return x + 0.5 > left && x + 0.5 < right && y + 0.5 > top && y + 0.5 < bottom; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << "(" << box.left << ", " << box.top << ")-(" << box.right << ", " << box.bottom << ")";
+}
+
+// Where `place` on `display` lands in a tile at `tile` showing all of the display.
+Box mapped(const DeskRect& place, const DeskRect& display, const core::Rect& tile) {
+    const double sx = tile.w / display.width;
+    const double sy = tile.h / display.height;
+    return {tile.x + (place.x - display.x) * sx, tile.y + (place.y - display.y) * sy,
+            tile.x + (place.x + place.width - display.x) * sx, tile.y + (place.y + place.height - display.y) * sy};
+}
+
+std::int64_t count(const SharedFrame& frame, const std::function<bool(std::int32_t, std::int32_t)>& where) {
+    std::int64_t found = 0;
+    for (std::int32_t y = 0; y < frame.height; ++y) {
+        for (std::int32_t x = 0; x < frame.width; ++x) found += where(x, y) ? 1 : 0;
+    }
+    return found;
+}
+
+std::int64_t pixelsOf(const SharedFrame& frame, std::uint32_t colour) {
+    std::int64_t found = 0;
+    for (std::size_t at = 0; at + 3 < frame.bgra.size(); at += 4) {
+        const std::uint32_t rgb = std::uint32_t(frame.bgra[at + 2]) << 16 | std::uint32_t(frame.bgra[at + 1]) << 8 |
+                                  frame.bgra[at];
+        found += near(rgb, colour) ? 1 : 0;
+    }
+    return found;
+}
+
+// The colour fills `box` less its spread edges, and shows nowhere outside it.
+struct Placement {
+    std::int64_t missingInside = 0;
+    std::int64_t strayOutside = 0;
+    bool operator==(const Placement&) const = default;
+};
+
+void PrintTo(const Placement& placement, std::ostream* out) {
+    *out << placement.missingInside << " pixels missing inside, " << placement.strayOutside << " stray outside";
+}
+
+Placement placement(const SharedFrame& frame, const Box& box, std::uint32_t colour) {
+    const Box inside = box.grown(-edgeSpread);
+    const Box reach = box.grown(edgeSpread);
+    Placement found;
+    found.missingInside = count(frame, [&](std::int32_t x, std::int32_t y) {
+        return inside.holds(x, y) && !near(frame.rgb(x, y), colour);
+    });
+    found.strayOutside = count(frame, [&](std::int32_t x, std::int32_t y) {
+        return !reach.holds(x, y) && near(frame.rgb(x, y), colour);
+    });
+    return found;
+}
+
+class LiveRouteTest : public ::testing::Test {
+protected:
+    LiveRouteTest() {
+        for (const Marker& marker : markers) {
+            desk.openWindow({.x = marker.place.x, .y = marker.place.y, .width = std::uint16_t(marker.place.width),
+                             .height = std::uint16_t(marker.place.height), .colour = marker.colour});
+        }
+        // The pointer shows in the picture; away from the windows it hides none of them.
+        desk.movePointer(100, 1000);
+    }
+
+    // The displays as the running Zoriva's command line lists them, in desk order.
+    std::vector<Listed> listed() {
+        const Finished answer = zoriva.command({"--diagnose", "--json"});
+        EXPECT_EQ(answer.status, 0) << answer.errors;
+        std::vector<Listed> displays;
+        const nlohmann::json report = nlohmann::json::parse(answer.out, nullptr, false);
+        if (!report.is_object()) return displays;
+        for (const auto& display : report["displays"]) {
+            const auto& frame = display["frame"];
+            displays.push_back({display["id"], {std::int32_t(frame["x"]), std::int32_t(frame["y"]),
+                                                std::int32_t(frame["width"]), std::int32_t(frame["height"])}});
+        }
+        return displays;
+    }
+
+    // Hands `tokens` to Zoriva and expects each one applied.
+    void drive(const std::vector<std::string>& tokens) {
+        QStringList arguments{"--intent"};
+        std::string expected;
+        for (const std::string& token : tokens) {
+            arguments << QString::fromStdString(token);
+            expected += token + ": applied\n";
+        }
+        const Finished answered = zoriva.command(arguments);
+        EXPECT_EQ(answered.status, 0) << answered.errors;
+        EXPECT_EQ(answered.out, expected);
+    }
+
+    std::pair<std::int32_t, std::int32_t> screenSize() {
+        xcb_connection_t* c = desk.connection();
+        const auto root = x11::reply(c, "GetGeometry", xcb_get_geometry(c, desk.root()), xcb_get_geometry_reply);
+        return root ? std::pair{std::int32_t(root->width), std::int32_t(root->height)} : std::pair{0, 0};
+    }
+
+    void keepIfFailed(const std::string& name, const SharedFrame& frame) {
+        if (HasFailure()) x11::testing::writeFramePng(::testing::TempDir() + name + ".png", frame);
+    }
+
+    int argc = 1;
+    char name[8] = "test";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    HeadlessDesk desk{{.monitors = monitors}};
+    RunningZoriva zoriva{desk.display()};
+};
+
+TEST_F(LiveRouteTest, SharesBothMonitorsInTheirTilesBlanksOnPanicAndLeavesNothingBehindOnQuit) {
+    const auto deskSize = screenSize();
+    zoriva.start();
+    const std::vector<Listed> displays = listed();
+    ASSERT_EQ(displays.size(), 2u);
+    CallView call(desk);
+    drive({"setShared:true:" + displays[0].id, "setShared:true:" + displays[1].id, "setLayout:split", "setLens:off",
+           "setRoute:virtualDisplay:true", "goLive"});
+    ASSERT_TRUE(call.awaitShown(30s));
+
+    // The tiles rest where the layout puts two displays side by side; each
+    // window shows in its display's tile, scaled as the tile scales the display.
+    const auto metrics = core::layout::LayoutMetrics::from_canvas(std::uint32_t(call.screen().width),
+                                                                  std::uint32_t(call.screen().height));
+    std::vector<double> aspects;
+    for (const Listed& display : displays) aspects.push_back(double(display.frame.width) / display.frame.height);
+    const std::vector<core::Rect> tiles = core::layout::split(aspects, metrics);
+    std::vector<Box> expected;
+    for (const Marker& marker : markers) {
+        expected.push_back(mapped(marker.place, displays[marker.display].frame, tiles[marker.display]));
+    }
+    const PictureWait composed = call.awaitPicture(
+        [&](const SharedFrame& frame) {
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                if (placement(frame, expected[i], markers[i].colour) != Placement{}) return false;
+            }
+            return true;
+        },
+        30s);
+    ASSERT_TRUE(composed.frame);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(placement(*composed.frame, expected[i], markers[i].colour), Placement{})
+            << "display " << i + 1 << "'s window, expected at " << expected[i];
+    }
+    keepIfFailed("live-route-composed", *composed.frame);
+
+    // Frames count from Zoriva's answer, once the landing animations are
+    // over: a frame drawn before it took the intent and still on its way,
+    // then the panic frame. The intent goes over the instance socket as
+    // `zoriva --intent` sends it, so starting a process does not delay the count.
+    ASSERT_TRUE(call.awaitRest(500ms, 20s)) << "the Stage kept drawing";
+    const InstanceAnswer panic = askInstance(zoriva.socket(), {instance::IntentRequest{"panic"}}, 10s);
+    call.markFrames();
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(panic));
+    EXPECT_THAT(std::get<std::vector<std::string>>(panic), ElementsAre(instance::appliedReply));
+    // Read after every frame, checked once the panic frame is seen.
+    const auto blanked = [](const SharedFrame& frame) { return pixelsOf(frame, magenta) + pixelsOf(frame, cyan) == 0; };
+    const std::vector<PictureWait> pictures = call.recordPictures(
+        [&](const SharedFrame& frame) {
+            return !near(frame.rgb(std::int32_t(expected[0].left + expected[0].right) / 2,
+                                   std::int32_t(expected[0].top + expected[0].bottom) / 2),
+                         magenta);
+        },
+        10s);
+    ASSERT_TRUE(pictures.back().good) << "the Stage did not change after panic";
+    std::int64_t firstClean = -1;
+    for (const PictureWait& picture : pictures) {
+        if (blanked(*picture.frame) && firstClean < 0) firstClean = picture.frames;
+        if (firstClean >= 0) {
+            EXPECT_TRUE(blanked(*picture.frame)) << "frame " << picture.frames << " shows a window again";
+        }
+    }
+    EXPECT_GE(firstClean, 0) << "pixels of the windows stay in the picture";
+    EXPECT_LE(firstClean, 2);
+    keepIfFailed("live-route-panic", *pictures.back().frame);
+
+    drive({"quit"});
+    const Finished ended = zoriva.finished();
+    EXPECT_TRUE(testing::endedCleanly(ended)) << "status " << ended.status << "\n" << ended.errors;
+    EXPECT_TRUE(call.awaitRootChange([&] { return !call.ourScreen() && screenSize() == deskSize; }, 10s))
+        << "the screen is " << screenSize().first << "x" << screenSize().second << ", was " << deskSize.first << "x"
+        << deskSize.second;
+    const nlohmann::json state = nlohmann::json::parse(zoriva.savedState(), nullptr, false);
+    ASSERT_TRUE(state.is_object()) << zoriva.savedState();
+    EXPECT_EQ(state["version"], 1);
+}
+
+TEST_F(LiveRouteTest, ADisplayMarkedNeverShareStaysOutOfThePictureAfterARestart) {
+    zoriva.start();
+    const std::vector<Listed> displays = listed();
+    ASSERT_EQ(displays.size(), 2u);
+    drive({"setNeverShare:true:" + displays[1].id, "quit"});
+    ASSERT_EQ(zoriva.finished().status, 0);
+    const nlohmann::json saved = nlohmann::json::parse(zoriva.savedState(), nullptr, false);
+    ASSERT_TRUE(saved.is_object()) << zoriva.savedState();
+    EXPECT_THAT(saved["never_share"], ElementsAre(displays[1].id));
+
+    // Asked to share both, the restarted Zoriva shows only the display it may:
+    // alone in the picture, it fills the Stage.
+    zoriva.start();
+    CallView call(desk);
+    drive({"setShared:true:" + displays[0].id, "setShared:true:" + displays[1].id, "setLens:off",
+           "setRoute:virtualDisplay:true", "goLive"});
+    ASSERT_TRUE(call.awaitShown(30s));
+    const auto metrics = core::layout::LayoutMetrics::from_canvas(std::uint32_t(call.screen().width),
+                                                                  std::uint32_t(call.screen().height));
+    const DeskRect& left = displays[0].frame;
+    const core::Rect solo = core::layout::fit_inside(double(left.width) / left.height, metrics.available());
+    const Box expected = mapped(markers[0].place, left, solo);
+    const PictureWait shown = call.awaitPicture(
+        [&](const SharedFrame& frame) { return placement(frame, expected, magenta) == Placement{}; }, 30s);
+    ASSERT_TRUE(shown.frame);
+    EXPECT_EQ(placement(*shown.frame, expected, magenta), Placement{});
+    EXPECT_EQ(pixelsOf(*shown.frame, cyan), 0);
+    keepIfFailed("never-share-restart", *shown.frame);
+
+    drive({"quit"});
+    const Finished ended = zoriva.finished();
+    EXPECT_TRUE(testing::endedCleanly(ended)) << "status " << ended.status << "\n" << ended.errors;
+}
+
+}  // namespace
+}  // namespace zoriva
