@@ -1,5 +1,8 @@
 #include "zoriva/render/GlContext.hpp"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -84,6 +87,22 @@ DisplayUsers& displayUsers() {
     return users;
 }
 
+// Mesa's drivers carry LLVM and global state that do not survive being
+// unloaded when the last display ends and loaded again by the next one; and
+// blocks their globals point to would look leaked once they are gone. So
+// every loaded driver stays for the life of the process.
+void keepDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const std::string_view name(info->dlpi_name);
+            if (name.ends_with("_dri.so")) {
+                (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
 [[noreturn]] void refuse(const std::string& reason) {
     throw Compositor::CreationError("OpenGL is unavailable: " + reason);
 }
@@ -102,6 +121,7 @@ EGLDisplay platformDisplay(GlContext::Platform platform, void* nativeDisplay) {
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display, &major, &minor)) refuse(eglFailure("EGL did not initialise"));
     displayUsers().add(display);
+    keepDriversLoaded();
     return display;
 }
 
