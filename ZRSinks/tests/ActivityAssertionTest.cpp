@@ -24,6 +24,7 @@
 #include <QDBusVirtualObject>
 #include <QThread>
 
+#include "ScopedVariable.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/sinks/ActivityAssertion.hpp"
 #include "zoriva/x11/XReply.hpp"
@@ -36,22 +37,7 @@ namespace {
 using namespace std::chrono_literals;
 using x11::testing::HeadlessDesk;
 
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (m_old) setenv(m_name, m_old->c_str(), 1);
-        else unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using testing::ScopedVariable;
 
 class ActivityAssertionTest : public ::testing::Test {
 protected:

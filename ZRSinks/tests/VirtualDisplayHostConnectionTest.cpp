@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "ScopedVariable.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/sinks/VirtualDisplayHostConnection.hpp"
@@ -37,17 +38,7 @@ const std::string readyLine = "echo 'ZRHOST READY id=7 px=1x1 pt=1x1 initial=0,0
 
 VirtualDisplayHostCommand shell(const std::string& script) { return {"/bin/sh", {"-c", script}}; }
 
-// Sets an environment variable for one test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : m_name(name) { setenv(name, value, 1); }
-    ~ScopedVariable() { unsetenv(m_name); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-};
+using testing::ScopedVariable;
 
 // Runs the loop, without moving its clock, each time one of its watched
 // descriptors (the host's output, its exit) has something, until `done`

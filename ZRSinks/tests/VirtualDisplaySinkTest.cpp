@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "FakeVirtualDisplayDesk.hpp"
+#include "ScopedVariable.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/foundation/MemorySurface.hpp"
@@ -45,17 +46,7 @@ std::string readyLine(const std::string& fields) {
 
 const std::string rightSize = "px=1920x1080 pt=1920x1080";
 
-// Sets an environment variable for one test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : m_name(name) { setenv(name, value, 1); }
-    ~ScopedVariable() { unsetenv(m_name); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-};
+using testing::ScopedVariable;
 
 std::int64_t countLines(const LogRecorder& log, const std::string& text) {
     const auto lines = log.lines();
