@@ -254,7 +254,7 @@ TEST_F(LiveRouteTest, SharesBothMonitorsInTheirTilesBlanksOnPanicAndLeavesNothin
 
     drive({"quit"});
     const Finished ended = zoriva.finished();
-    EXPECT_TRUE(testing::endedCleanly(ended)) << "status " << ended.status << "\n" << ended.errors;
+    EXPECT_EQ(ended.status, 0) << ended.errors;
     EXPECT_TRUE(call.awaitRootChange([&] { return !call.ourScreen() && screenSize() == deskSize; }, 10s))
         << "the screen is " << screenSize().first << "x" << screenSize().second << ", was " << deskSize.first << "x"
         << deskSize.second;
@@ -294,7 +294,7 @@ TEST_F(LiveRouteTest, ADisplayMarkedNeverShareStaysOutOfThePictureAfterARestart)
 
     drive({"quit"});
     const Finished ended = zoriva.finished();
-    EXPECT_TRUE(testing::endedCleanly(ended)) << "status " << ended.status << "\n" << ended.errors;
+    EXPECT_EQ(ended.status, 0) << ended.errors;
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(RunningDeskTest, TheHUDTalliesAndWindowsOverASharedMonitorNeverReachThePi
 
     drive({"quit"});
     const Finished ended = zoriva.finished();
-    EXPECT_TRUE(testing::endedCleanly(ended)) << "status " << ended.status << "\n" << ended.errors;
+    EXPECT_EQ(ended.status, 0) << ended.errors;
 }
 
 // The centre of the largest patch of `colour` in `frame`, in its pixels, and its size.

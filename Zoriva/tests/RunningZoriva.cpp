@@ -30,12 +30,6 @@ Finished result(QProcess& process) {
 
 }  // namespace
 
-bool endedCleanly(const Finished& ended) {
-    if (ended.status == 0) return true;
-    return ended.status == leakReportStatus && ended.errors.find("Direct leak") == std::string::npos &&
-           ended.errors.find("Indirect leak") != std::string::npos;
-}
-
 RunningZoriva::RunningZoriva(const std::string& display) : m_display(display) {
     std::filesystem::create_directory(m_home.path() / "runtime");
     ::chmod((m_home.path() / "runtime").c_str(), 0700);
@@ -57,7 +51,6 @@ QProcessEnvironment RunningZoriva::environment() const {
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((m_home.path() / "config").string()));
     environment.insert("XDG_CACHE_HOME", QString::fromStdString((m_home.path() / "cache").string()));
     environment.insert("MESA_SHADER_CACHE_DISABLE", "true");
-    environment.insert("LSAN_OPTIONS", QString("exitcode=%1").arg(leakReportStatus));
     return environment;
 }
 

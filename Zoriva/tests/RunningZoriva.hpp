@@ -22,15 +22,6 @@ struct Finished {
     std::string errors;
 };
 
-// LeakSanitizer's exit status for the Zoriva a test starts, told apart from Zoriva's own.
-inline constexpr int leakReportStatus = 23;
-
-// Zoriva ended by itself with status 0. Under LeakSanitizer a report of
-// indirect leaks only also counts: once an output has run, Mesa's software
-// driver leaves blocks that only the system libraries' suppressed leaks hold
-// (their stacks end in the dlopen'ed driver, which no suppression can name).
-bool endedCleanly(const Finished& ended);
-
 class RunningZoriva {
 public:
     explicit RunningZoriva(const std::string& display);
