@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include <QCoreApplication>
@@ -401,9 +402,12 @@ TEST_F(RunningDeskTest, HoldingTheMainWindowsPanicButtonForHalfASecondBlanksTheS
     ASSERT_TRUE(panic) << "the main window's Panic button was not found";
     desk.movePointer(area.x + panic->x, area.y + panic->y);
 
-    // A press released at once is no panic: the picture keeps both windows
-    // past the half second.
-    desk.click();
+    // A press released well before the half second is no panic: the picture
+    // keeps both windows past it. The press lasting is what is tested, so it
+    // is timed.
+    desk.pressButton(1);
+    std::this_thread::sleep_for(200ms);
+    desk.releaseButton(1);
     call.markFrames();
     const PictureWait tapped = call.awaitPicture(blanked, 1500ms);
     EXPECT_FALSE(tapped.good) << "a short press blanked the Stage";
