@@ -337,6 +337,7 @@ std::optional<Patch> panicButton(const SharedFrame& window) {
     const std::int32_t middle = (bottom + y + 1) / 2;
     if (y < 0 || bottom - y < 16) return std::nullopt;
     const std::optional<Span> panic = rowSpan(window, x, middle, background);
+    if (!panic) return std::nullopt;
     std::int32_t buttons = 1;
     for (std::int32_t left = panic->first - 1; left >= 0; --left) {
         if (const auto other = rowSpan(window, left, middle, background); other) {
