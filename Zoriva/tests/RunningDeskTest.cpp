@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <thread>
+#include <unordered_map>
 
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>
@@ -185,11 +188,13 @@ TEST_F(RunningDeskTest, TheHUDTalliesAndWindowsOverASharedMonitorNeverReachThePi
     EXPECT_EQ(ended.status, 0) << ended.errors;
 }
 
-// The centre of the largest patch of `colour` in `frame`, in its pixels, and its size.
+// The centre of the largest patch of `colour` in `frame`, in its pixels, its size and two of its bounds.
 struct Patch {
     std::int64_t pixels = 0;
     std::int32_t x = 0;
     std::int32_t y = 0;
+    std::int32_t top = 0;  // its topmost row and rightmost column
+    std::int32_t right = 0;
 };
 
 Patch largestPatch(const SharedFrame& frame, std::uint32_t colour) {
@@ -200,11 +205,13 @@ Patch largestPatch(const SharedFrame& frame, std::uint32_t colour) {
         std::vector<std::int32_t> open{start};
         seen[std::size_t(start)] = true;
         std::int64_t count = 0, sumX = 0, sumY = 0;
+        std::int32_t top = frame.height, right = 0;
         while (!open.empty()) {
             const std::int32_t at = open.back();
             open.pop_back();
             const std::int32_t x = at % frame.width, y = at / frame.width;
             ++count, sumX += x, sumY += y;
+            top = std::min(top, y), right = std::max(right, x);
             for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                 const std::int32_t nx = x + dx, ny = y + dy;
                 if (nx < 0 || ny < 0 || nx >= frame.width || ny >= frame.height) continue;
@@ -214,7 +221,7 @@ Patch largestPatch(const SharedFrame& frame, std::uint32_t colour) {
                 open.push_back(next);
             }
         }
-        if (count > best.pixels) best = {count, std::int32_t(sumX / count), std::int32_t(sumY / count)};
+        if (count > best.pixels) best = {count, std::int32_t(sumX / count), std::int32_t(sumY / count), top, right};
     }
     return best;
 }
@@ -281,6 +288,144 @@ TEST_F(RunningDeskTest, ClickingADisplayOnTheDeskMapSpotlightsIt) {
     ASSERT_TRUE(spotlit.frame);
     EXPECT_TRUE(spotlit.good) << "the second display did not come to the Stage";
     if (!spotlit.good) x11::testing::writeFramePng(::testing::TempDir() + "desk-map-click.png", *spotlit.frame);
+}
+
+
+// The colour filling most of `frame`: a window's background.
+std::uint32_t commonest(const SharedFrame& frame) {
+    std::unordered_map<std::uint32_t, std::int64_t> counts;
+    for (std::int32_t y = 0; y < frame.height; ++y) {
+        for (std::int32_t x = 0; x < frame.width; ++x) ++counts[frame.rgb(x, y)];
+    }
+    return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+               return a.second < b.second;
+           })->first;
+}
+
+// The span of pixels other than `background` through (x, y) along a row or
+// a column, bounds inclusive; none when (x, y) is background itself.
+struct Span {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+};
+
+std::optional<Span> rowSpan(const SharedFrame& frame, std::int32_t x, std::int32_t y, std::uint32_t background) {
+    if (frame.rgb(x, y) == background) return std::nullopt;
+    Span span{x, x};
+    while (span.first > 0 && frame.rgb(span.first - 1, y) != background) --span.first;
+    while (span.last + 1 < frame.width && frame.rgb(span.last + 1, y) != background) ++span.last;
+    return span;
+}
+
+// The main window's Panic button, in the window's pixels: the rightmost
+// button of the row above "The call receives", whose preview is the Stage's
+// dark canvas and ends where the button row ends. None when the row does not
+// hold three buttons there.
+std::optional<Patch> panicButton(const SharedFrame& window) {
+    const std::uint32_t background = commonest(window);
+    const auto level = [](float channel) { return std::uint32_t(std::lround(channel * 255)); };
+    const RGBA stage = ZRPalette::stage;
+    const Patch canvas = largestPatch(window, level(stage.r) << 16 | level(stage.g) << 8 | level(stage.b));
+    if (canvas.pixels < 10000) return std::nullopt;
+    // Inside the canvas's right edge, clear of the rounded corners.
+    const std::int32_t x = canvas.right - 8;
+    std::int32_t y = canvas.top - 1;
+    while (y >= 0 && window.rgb(x, y) != background) --y;  // the preview's frame
+    while (y >= 0 && window.rgb(x, y) == background) --y;  // the gap beside the section title
+    const std::int32_t bottom = y;
+    while (y >= 0 && window.rgb(x, y) != background) --y;
+    const std::int32_t middle = (bottom + y + 1) / 2;
+    if (y < 0 || bottom - y < 16) return std::nullopt;
+    const std::optional<Span> panic = rowSpan(window, x, middle, background);
+    if (!panic) return std::nullopt;
+    std::int32_t buttons = 1;
+    for (std::int32_t left = panic->first - 1; left >= 0; --left) {
+        if (const auto other = rowSpan(window, left, middle, background); other) {
+            ++buttons;
+            left = other->first;
+        }
+    }
+    if (buttons < 3 || panic->last - panic->first < 40) return std::nullopt;
+    return Patch{.pixels = std::int64_t(panic->last - panic->first + 1) * (bottom - y),
+                 .x = (panic->first + panic->last) / 2,
+                 .y = middle};
+}
+
+TEST_F(RunningDeskTest, HoldingTheMainWindowsPanicButtonForHalfASecondBlanksTheStage) {
+    zoriva.start();
+    const std::vector<std::string> ids = displayIDs();
+    ASSERT_EQ(ids.size(), 2u);
+    CallView call(desk);
+    drive({"setShared:true:" + ids[0], "setShared:true:" + ids[1], "setLayout:split", "setLens:off",
+           "setRoute:virtualDisplay:true", "goLive"});
+    ASSERT_TRUE(call.awaitShown(30s));
+    std::optional<DeskWindow> main;
+    ASSERT_TRUE(call.awaitRootChange(
+        [&] {
+            for (DeskWindow& window : ourWindows(call)) {
+                if (window.title == "Zoriva") main = window;
+            }
+            return main.has_value();
+        },
+        20s));
+    desk.lowerWindow(background);
+    desk.lowerWindow(right);
+
+    const auto shows = [](const SharedFrame& frame, std::uint32_t colour) {
+        for (std::int32_t y = 0; y < frame.height; ++y) {
+            for (std::int32_t x = 0; x < frame.width; ++x) {
+                if (near(frame.rgb(x, y), colour)) return true;
+            }
+        }
+        return false;
+    };
+    const auto bothShown = [&](const SharedFrame& frame) {
+        return shows(frame, backgrounds[0]) && shows(frame, rightBackground);
+    };
+    const auto blanked = [&](const SharedFrame& frame) {
+        return !shows(frame, backgrounds[0]) && !shows(frame, rightBackground);
+    };
+    ASSERT_TRUE(call.awaitPicture(bothShown, 20s).good) << "both test windows never showed in the picture";
+
+    x11::testing::MeetingClient reader(desk.display());
+    const x11::testing::SharedScreen area{.x = main->area.x, .y = main->area.y, .width = main->area.width,
+                                          .height = main->area.height};
+    x11::testing::DrawingWatch painted(desk.display(), main->client);
+    std::optional<Patch> panic;
+    SharedFrame shown;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    do {
+        shown = reader.capture(area);
+        panic = panicButton(shown);
+    } while (!panic && painted.awaitNext(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           deadline - std::chrono::steady_clock::now())));
+    if (!panic) x11::testing::writeFramePng(::testing::TempDir() + "panic-button-missing.png", shown);
+    ASSERT_TRUE(panic) << "the main window's Panic button was not found";
+    desk.movePointer(area.x + panic->x, area.y + panic->y);
+
+    // A press released well before the half second is no panic: the picture
+    // keeps both windows past it. The press lasting is what is tested, so it
+    // is timed.
+    desk.pressButton(1);
+    std::this_thread::sleep_for(200ms);
+    desk.releaseButton(1);
+    call.markFrames();
+    const PictureWait tapped = call.awaitPicture(blanked, 1500ms);
+    EXPECT_FALSE(tapped.good) << "a short press blanked the Stage";
+    if (tapped.good) x11::testing::writeFramePng(::testing::TempDir() + "panic-tap.png", *tapped.frame);
+
+    // Held, the button blanks the Stage once the half second is up, while
+    // it is still held.
+    call.markFrames();
+    const auto pressed = std::chrono::steady_clock::now();
+    desk.pressButton(1);
+    const PictureWait held = call.awaitPicture(blanked, 10s);
+    const auto heldFor = std::chrono::steady_clock::now() - pressed;
+    desk.releaseButton(1);
+    ASSERT_TRUE(held.frame);
+    EXPECT_TRUE(held.good) << "holding Panic never blanked the Stage";
+    EXPECT_GE(heldFor, 500ms) << "the Stage blanked before the half second was up";
+    if (!held.good) x11::testing::writeFramePng(::testing::TempDir() + "panic-held.png", *held.frame);
 }
 
 }  // namespace
