@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 
 #include <QCoreApplication>
@@ -112,6 +111,20 @@ protected:
             if (window.viewable && window.wmClass == "zoriva" && window.frame != cover) ours.push_back(std::move(window));
         }
         return ours;
+    }
+
+    // The main window once it is on the desk; none after 20 s.
+    std::optional<DeskWindow> awaitMainWindow(CallView& call) {
+        std::optional<DeskWindow> main;
+        call.awaitRootChange(
+            [&] {
+                for (DeskWindow& window : ourWindows(call)) {
+                    if (window.title == "Zoriva") main = window;
+                }
+                return main.has_value();
+            },
+            20s);
+        return main;
     }
 
     int argc = 1;
@@ -234,15 +247,8 @@ TEST_F(RunningDeskTest, ClickingADisplayOnTheDeskMapSpotlightsIt) {
     drive({"setShared:true:" + ids[0], "setShared:true:" + ids[1], "setLayout:solo", "setLens:off",
            "spotlight:" + ids[0], "setRoute:virtualDisplay:true", "goLive"});
     ASSERT_TRUE(call.awaitShown(30s));
-    std::optional<DeskWindow> main;
-    ASSERT_TRUE(call.awaitRootChange(
-        [&] {
-            for (DeskWindow& window : ourWindows(call)) {
-                if (window.title == "Zoriva") main = window;
-            }
-            return main.has_value();
-        },
-        20s));
+    const std::optional<DeskWindow> main = awaitMainWindow(call);
+    ASSERT_TRUE(main);
 
     desk.lowerWindow(background);
     desk.lowerWindow(right);
@@ -359,15 +365,8 @@ TEST_F(RunningDeskTest, HoldingTheMainWindowsPanicButtonForHalfASecondBlanksTheS
     drive({"setShared:true:" + ids[0], "setShared:true:" + ids[1], "setLayout:split", "setLens:off",
            "setRoute:virtualDisplay:true", "goLive"});
     ASSERT_TRUE(call.awaitShown(30s));
-    std::optional<DeskWindow> main;
-    ASSERT_TRUE(call.awaitRootChange(
-        [&] {
-            for (DeskWindow& window : ourWindows(call)) {
-                if (window.title == "Zoriva") main = window;
-            }
-            return main.has_value();
-        },
-        20s));
+    const std::optional<DeskWindow> main = awaitMainWindow(call);
+    ASSERT_TRUE(main);
     desk.lowerWindow(background);
     desk.lowerWindow(right);
 
@@ -406,9 +405,11 @@ TEST_F(RunningDeskTest, HoldingTheMainWindowsPanicButtonForHalfASecondBlanksTheS
     // A press released well before the half second is no panic: the picture
     // keeps both windows past it. The press lasting is what is tested, so it
     // is timed.
+    call.markFrames();
     desk.pressButton(1);
-    std::this_thread::sleep_for(200ms);
+    const PictureWait pressed200 = call.awaitPicture(blanked, 200ms);
     desk.releaseButton(1);
+    EXPECT_FALSE(pressed200.good) << "a press blanked the Stage before 200 ms";
     call.markFrames();
     const PictureWait tapped = call.awaitPicture(blanked, 1500ms);
     EXPECT_FALSE(tapped.good) << "a short press blanked the Stage";
