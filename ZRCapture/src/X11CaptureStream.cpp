@@ -63,6 +63,8 @@ public:
     CaptureStatus perform(std::function<CaptureStatus()> command);
     void requestStop();
     void detach();
+    // True once the stream ended by itself; its thread then needs no one.
+    bool hasEnded() const;
 
     CaptureStatus applyConfiguration(const CaptureRequest& request);
     CaptureStatus applyFilter(std::set<std::string> excluded);
@@ -103,10 +105,11 @@ private:
     std::int32_t m_pointerY = -1;
     std::optional<PlatformError> m_ended;
 
-    std::mutex m_commandMutex;  // guards the three members below
+    mutable std::mutex m_commandMutex;  // guards the four members below
     std::deque<std::packaged_task<CaptureStatus()>> m_commands;
     bool m_stopping = false;
     bool m_closed = false;
+    bool m_endedAlone = false;
 
     std::mutex m_deliveryMutex;  // guards m_receiver; held while a sample is delivered
     std::shared_ptr<StreamReceiver> m_receiver;
@@ -218,6 +221,11 @@ void X11CaptureStream::Worker::requestStop() {
     }
     const std::uint64_t one = 1;
     (void)!write(m_wake, &one, sizeof one);
+}
+
+bool X11CaptureStream::Worker::hasEnded() const {
+    const std::lock_guard lock(m_commandMutex);
+    return m_endedAlone;
 }
 
 void X11CaptureStream::Worker::detach() {
@@ -352,6 +360,10 @@ void X11CaptureStream::Worker::deliver(std::int64_t status, std::shared_ptr<Surf
 void X11CaptureStream::Worker::end(PlatformError error) {
     if (m_ended) return;
     m_ended = error;
+    {
+        const std::lock_guard lock(m_commandMutex);
+        m_endedAlone = true;
+    }
     m_log->error("{} on {} ended: {}", m_settings.name, m_label, error.description);
     std::shared_ptr<StreamReceiver> receiver;
     {
@@ -402,7 +414,7 @@ CaptureResult<std::shared_ptr<X11CaptureStream>> X11CaptureStream::start(
         xcb_disconnect(connection);
         return CaptureFailure(X11CaptureErrors::error(X11CaptureErrors::serverGone, "Cannot reach the X server."));
     }
-    auto worker = std::make_unique<Worker>(connection, *screen, request, std::move(receiver));
+    auto worker = std::make_shared<Worker>(connection, *screen, request, std::move(receiver));
     if (const CaptureStatus prepared = worker->prepare(std::move(excludedBundleIDs), ownProcessID); !prepared.ok()) {
         worker->detach();
         return prepared.failure();
@@ -410,8 +422,8 @@ CaptureResult<std::shared_ptr<X11CaptureStream>> X11CaptureStream::start(
     return std::shared_ptr<X11CaptureStream>(new X11CaptureStream(std::move(worker)));
 }
 
-X11CaptureStream::X11CaptureStream(std::unique_ptr<Worker> worker)
-    : m_worker(std::move(worker)), m_thread([worker = m_worker.get()] { worker->run(); }) {}
+X11CaptureStream::X11CaptureStream(std::shared_ptr<Worker> worker)
+    : m_worker(std::move(worker)), m_thread([worker = m_worker] { worker->run(); }) {}
 
 X11CaptureStream::~X11CaptureStream() { (void)stop(); }
 
@@ -427,7 +439,12 @@ CaptureStatus X11CaptureStream::updateFilter(std::set<std::string> excludedBundl
 CaptureStatus X11CaptureStream::stop() {
     if (m_thread.joinable()) {
         m_worker->requestStop();
-        m_thread.join();
+        // An ended stream's thread may be the caller, or waiting on it inside its stop notice.
+        if (m_worker->hasEnded() || m_thread.get_id() == std::this_thread::get_id()) {
+            m_thread.detach();
+        } else {
+            m_thread.join();
+        }
     }
     m_worker->detach();
     return {};

@@ -8,6 +8,10 @@
 // Operations come from the coordinator's worker, one at a time, and wait for
 // the thread to carry them out between two frames, so a frame is composed
 // either wholly before or wholly after a change of filter.
+//
+// Whoever holds the last reference may be woken by that stop notice, even on
+// the stream's own thread: once the stream has ended, stopping lets its
+// thread finish alone instead of waiting for it.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -49,9 +53,9 @@ public:
     class Worker;
 
 private:
-    explicit X11CaptureStream(std::unique_ptr<Worker> worker);
+    explicit X11CaptureStream(std::shared_ptr<Worker> worker);
 
-    std::unique_ptr<Worker> m_worker;
+    std::shared_ptr<Worker> m_worker;  // shared with the thread, which may outlive this object
     std::thread m_thread;
 };
 

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
+#include <thread>
 
 #include "X11CaptureHarness.hpp"
 #include "zoriva/capture/CaptureStopReason.hpp"
+#include "zoriva/capture/StreamReceiver.hpp"
 #include "zoriva/capture/X11CaptureErrors.hpp"
 
 namespace zoriva::testing {
@@ -222,6 +225,42 @@ TEST(X11Capture, UnpluggingACapturedMonitorEndsItsStreamAsDisplayUnavailable) {
     EXPECT_FALSE(harness.service->latestFrame("b"));
     EXPECT_TRUE(harness.service->latestFrame("a"));
 }
+
+// Where the last reference to a stream goes when its stop notice drops it.
+enum class LastRelease { onItsOwnThread, onAThreadTheNoticeWaitsFor };
+
+class X11CaptureRelease : public ::testing::TestWithParam<LastRelease> {};
+
+TEST_P(X11CaptureRelease, AStreamDroppedByItsOwnStopNoticeEndsWithoutHangingOrAborting) {
+    X11CaptureHarness harness(twoMonitors);
+    auto session = harness.backend->makeSession();
+    ASSERT_TRUE(session.ok());
+    std::shared_ptr<CaptureStream> stream;
+    std::promise<void> noticeDone;
+    auto onStop = [&](const DisplayID&, std::uint64_t, const CaptureFailure&) {
+        std::shared_ptr<CaptureStream> last = std::move(stream);
+        if (GetParam() == LastRelease::onItsOwnThread) {
+            last.reset();
+        } else {
+            std::thread([last = std::move(last)]() mutable { last.reset(); }).join();
+        }
+        noticeDone.set_value();
+    };
+    auto receiver = std::make_shared<StreamReceiver>(DisplayID("b"), 1, std::make_shared<FrameStore>(),
+                                                     nullptr, onStop);
+    auto started = session.value()->startStream(harness.request("b", 1), {}, receiver);
+    ASSERT_TRUE(started.ok());
+    stream = std::move(started.value());
+    auto done = noticeDone.get_future();
+
+    harness.desk.unplug(1);
+
+    ASSERT_EQ(done.wait_for(X11CaptureHarness::patience), std::future_status::ready);
+    EXPECT_FALSE(stream);
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, X11CaptureRelease,
+                         ::testing::Values(LastRelease::onItsOwnThread, LastRelease::onAThreadTheNoticeWaitsFor));
 
 TEST(X11Capture, ADisplayThatIsNotAMonitorFailsWithDisplayNotFound) {
     X11CaptureHarness harness;
