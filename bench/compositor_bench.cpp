@@ -65,11 +65,13 @@ void runFrames(benchmark::State& state, const RenderFrame& frame,
                const std::vector<std::shared_ptr<MemorySurface>>& changing) {
     GlCompositor compositor(context(), nullptr, std::nullopt);
     for (int i = 0; i < warmUpFrames; ++i) compositor.renderAndWait(frame);
+    const auto first = compositor.usage();
     for (auto _ : state) {
         for (const auto& surface : changing) surface->bytes();  // a new frame was written into it
         if (!compositor.renderAndWait(frame)) state.SkipWithError("frame failed");
     }
     state.counters["gpu_ms"] = compositor.lastStats().gpuTime * 1e3;
+    state.counters["textures_made"] = double(compositor.usage().surfaceTexturesMade - first.surfaceTexturesMade);
 }
 
 void BM_Compositor_SplitFromTileSize(benchmark::State& state) {
@@ -97,6 +99,15 @@ void BM_Compositor_SplitFromFull4K(benchmark::State& state) {
     runFrames(state, frame, {left, right});
 }
 BENCHMARK(BM_Compositor_SplitFromFull4K)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame with both pictures unchanged, so nothing is uploaded: the
+// difference from BM_Compositor_SplitFromFull4K is the uploads' share.
+void BM_Compositor_SplitFromFull4KStill(benchmark::State& state) {
+    const auto left = texturedSurface(3840, 2160, 1), right = texturedSurface(3840, 2160, 2);
+    const RenderFrame frame{.canvas = canvas1080, .background = {}, .tiles = {tile(left, leftTile), tile(right, rightTile)}, .slate = slate::None{}};
+    runFrames(state, frame, {});
+}
+BENCHMARK(BM_Compositor_SplitFromFull4KStill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first frame of a new compositor: every program it draws with that was
 // not prepared at creation is compiled on the spot, and llvmpipe compiles each
