@@ -165,20 +165,23 @@ VirtualDisplayHostConnection::~VirtualDisplayHostConnection() {
     if (m_fromHost >= 0) close(m_fromHost);
 }
 
-// What a pending launch and its callbacks share. The callbacks hold it
-// weakly, so they end with the pending launch.
-struct VirtualDisplayHostConnection::LaunchState : std::enable_shared_from_this<LaunchState> {
-    LaunchState(Scheduler& loop, std::function<void(LaunchOutcome)> callback)
-        : mainLoop(loop), done(std::move(callback)) {}
+// What a pending reply and its callbacks share. The callbacks hold it
+// weakly, so they end with the pending reply.
+struct VirtualDisplayHostConnection::ReplyState : std::enable_shared_from_this<ReplyState> {
+    ReplyState(Scheduler& loop, std::function<bool(const VirtualDisplayHostProtocol::Line&)> accepts,
+               std::function<void(Reply)> callback)
+        : mainLoop(loop), wanted(std::move(accepts)), done(std::move(callback)) {}
 
-    // Reads the host's output; false once the launch is settled, which ends the watch.
-    bool drain() {
-        const bool isOpen = connection->readAvailable();
-        if (const auto line = connection->takeLine()) {
-            settle(answer(connection, *line));
-        } else if (!isOpen) {
-            settle(Failure(Kind::exited, ""));
+    // Reads the host's output; false once the reply is settled, which ends the watch.
+    bool drain(VirtualDisplayHostConnection& connection) {
+        const bool isOpen = connection.readAvailable();
+        while (const auto line = connection.takeLine()) {
+            if (wanted(*line)) {
+                settle(*line);
+                return false;
+            }
         }
+        if (!isOpen) settle(Failure(Kind::exited, ""));
         return !isSettled;
     }
 
@@ -189,17 +192,16 @@ struct VirtualDisplayHostConnection::LaunchState : std::enable_shared_from_this<
     }
 
     // `done` runs from a posted task rather than from inside the watch or the
-    // timer, so it may drop the pending launch.
-    void settle(LaunchOutcome outcome) {
+    // timer, so it may drop the pending reply.
+    void settle(Reply reply) {
         if (isSettled) return;
         isSettled = true;
         if (deadline) mainLoop.cancel(*deadline);
         deadline.reset();
-        if (std::holds_alternative<Failure>(outcome) && connection) connection->end();
-        mainLoop.post([weak = weak_from_this(), outcome = std::move(outcome)]() mutable {
+        mainLoop.post([weak = weak_from_this(), reply = std::move(reply)]() mutable {
             const auto state = weak.lock();
             if (!state || !state->done) return;
-            std::exchange(state->done, nullptr)(std::move(outcome));
+            std::exchange(state->done, nullptr)(std::move(reply));
         });
     }
 
@@ -208,6 +210,71 @@ struct VirtualDisplayHostConnection::LaunchState : std::enable_shared_from_this<
         if (deadline) mainLoop.cancel(*deadline);
         deadline.reset();
         watch.reset();
+        isSettled = true;
+    }
+
+    Scheduler& mainLoop;
+    std::function<bool(const VirtualDisplayHostProtocol::Line&)> wanted;
+    std::function<void(Reply)> done;
+    std::unique_ptr<Scheduler::Watch> watch;
+    std::optional<Scheduler::TimerID> deadline;
+    bool isSettled = false;
+};
+
+std::unique_ptr<VirtualDisplayHostConnection::PendingReply> VirtualDisplayHostConnection::awaitLine(
+    double timeout, std::function<bool(const VirtualDisplayHostProtocol::Line&)> wanted,
+    std::function<void(Reply)> done) {
+    auto state = std::make_shared<ReplyState>(m_mainLoop, std::move(wanted), std::move(done));
+    auto pending = std::make_unique<PendingReply>(state);
+    // A line read along with an earlier one is already waiting.
+    if (!state->drain(*this)) return pending;
+    const std::weak_ptr<ReplyState> weak = state;
+    state->watch = m_mainLoop.watch(m_fromHost, [weak, connection = weak_from_this()] {
+        const auto alive = weak.lock();
+        const auto host = connection.lock();
+        return alive && host && alive->drain(*host);
+    });
+    const double seconds = std::chrono::duration<double>(toDuration(timeout)).count();
+    state->deadline = m_mainLoop.after(seconds, [weak] {
+        if (const auto alive = weak.lock()) alive->timeOut();
+    });
+    return pending;
+}
+
+VirtualDisplayHostConnection::PendingReply::PendingReply(std::shared_ptr<ReplyState> state)
+    : m_state(std::move(state)) {}
+
+VirtualDisplayHostConnection::PendingReply::~PendingReply() { m_state->cancel(); }
+
+// What a pending launch and its callbacks share: the host's first line is its answer.
+struct VirtualDisplayHostConnection::LaunchState : std::enable_shared_from_this<LaunchState> {
+    LaunchState(Scheduler& loop, std::function<void(LaunchOutcome)> callback)
+        : mainLoop(loop), done(std::move(callback)) {}
+
+    void answered(const Reply& reply) {
+        const auto* line = std::get_if<VirtualDisplayHostProtocol::Line>(&reply);
+        settle(line ? answer(connection, *line) : std::get<Failure>(reply));
+        if (done) std::exchange(done, nullptr)(std::move(*outcome));
+    }
+
+    // Settles without an answer, reporting on a later turn of the main loop.
+    void fail(Failure failure) {
+        settle(std::move(failure));
+        mainLoop.post([weak = weak_from_this()] {
+            const auto state = weak.lock();
+            if (state && state->done) std::exchange(state->done, nullptr)(std::move(*state->outcome));
+        });
+    }
+
+    void settle(LaunchOutcome settled) {
+        isSettled = true;
+        if (std::holds_alternative<Failure>(settled) && connection) connection->end();
+        outcome = std::move(settled);
+    }
+
+    void cancel() {
+        done = nullptr;
+        reply.reset();
         if (!isSettled && connection) connection->end();
         isSettled = true;
     }
@@ -215,8 +282,8 @@ struct VirtualDisplayHostConnection::LaunchState : std::enable_shared_from_this<
     Scheduler& mainLoop;
     std::function<void(LaunchOutcome)> done;
     std::shared_ptr<VirtualDisplayHostConnection> connection;
-    std::unique_ptr<Scheduler::Watch> watch;
-    std::optional<Scheduler::TimerID> deadline;
+    std::unique_ptr<PendingReply> reply;
+    std::optional<LaunchOutcome> outcome;
     bool isSettled = false;
 };
 
@@ -227,7 +294,7 @@ std::unique_ptr<VirtualDisplayHostConnection::PendingLaunch> VirtualDisplayHostC
     auto pending = std::make_unique<PendingLaunch>(state);
     const auto environmentValue = servedEnvironmentValue(configuration);
     if (!environmentValue) {
-        state->settle(unencodable());
+        state->fail(unencodable());
         return pending;
     }
     try {
@@ -235,18 +302,14 @@ std::unique_ptr<VirtualDisplayHostConnection::PendingLaunch> VirtualDisplayHostC
         connection->run(command, *environmentValue);
         state->connection = std::move(connection);
     } catch (const Failure& failure) {
-        state->settle(failure);
+        state->fail(failure);
         return pending;
     }
-    const std::weak_ptr<LaunchState> weak = state;
-    state->watch = mainLoop.watch(state->connection->m_fromHost, [weak] {
-        const auto alive = weak.lock();
-        return alive && alive->drain();
-    });
-    const double seconds = std::chrono::duration<double>(toDuration(timeout)).count();
-    state->deadline = mainLoop.after(seconds, [weak] {
-        if (const auto alive = weak.lock()) alive->timeOut();
-    });
+    state->reply = state->connection->awaitLine(
+        timeout, [](const VirtualDisplayHostProtocol::Line&) { return true; },
+        [weak = std::weak_ptr(state)](Reply reply) {
+            if (const auto alive = weak.lock()) alive->answered(reply);
+        });
     return pending;
 }
 
@@ -341,22 +404,6 @@ void VirtualDisplayHostConnection::childEnded() {
     }
     if (auto ended = std::exchange(m_onEnded, nullptr)) {
         m_mainLoop.post([ended = std::move(ended), termination = *m_termination] { ended(termination); });
-    }
-}
-
-VirtualDisplayHostProtocol::Line VirtualDisplayHostConnection::nextLine(Clock::time_point deadline) {
-    for (;;) {
-        if (auto line = takeLine()) return *line;
-        const auto now = Clock::now();
-        if (now >= deadline) throw Failure(Kind::timedOut, "");
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::min<Clock::duration>(deadline - now, longestWait));
-        pollfd input{m_fromHost, POLLIN, 0};
-        if (poll(&input, 1, int(left.count()) + 1) > 0) {
-            if (!readAvailable()) throw Failure(Kind::exited, "");
-        } else if (reap()) {
-            throw Failure(Kind::exited, "");
-        }
     }
 }
 

@@ -18,7 +18,6 @@ namespace zoriva {
 namespace {
 
 using Failure = VirtualDisplayHostConnection::Failure;
-using SteadyClock = std::chrono::steady_clock;
 using Termination = VirtualDisplayHostConnection::Termination;
 
 // X11's own notation: "1280x720+3200+1024" and "3200,1080".
@@ -50,11 +49,6 @@ VirtualDisplayInterruption interruptionFor(VirtualDisplayStartError::Kind kind) 
         case Kind::wrongMode: return VirtualDisplayInterruption::notCovered;
         default: return VirtualDisplayInterruption::hostExited;
     }
-}
-
-SteadyClock::time_point after(double seconds) {
-    return SteadyClock::now() +
-           std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
 }
 
 }  // namespace
@@ -352,6 +346,7 @@ void VirtualDisplaySink::stop() {
     m_desk->stopHoldingOffIdle();
     m_desk->liftPointerFence();
     m_watch.reset();
+    m_arranging.reset();
     m_isReconcileScheduled = false;
     cancelCoverTimer();
     m_cover.reset();
@@ -391,15 +386,15 @@ void VirtualDisplaySink::scheduleReconcile() {
 
 void VirtualDisplaySink::reconcile() {
     if (!m_isRunning || !m_displayID || !m_canvas) return;
+    // The host takes the display off line while it moves it; the answer reconciles again.
+    if (m_arranging) return;
     const auto display = ownDisplay(*m_displayID);
     if (!display) return interrupt(Interruption::displayRemoved);
     if (m_desk->isMirrored(*m_displayID)) return interrupt(Interruption::mirrored);
     auto physical = m_desk->physicalDisplays();
     if (physical.empty()) return interrupt(Interruption::noPhysicalDisplay);
     if (physical != m_parkedFor) {
-        repark(physical, *display);
-        if (!m_isRunning) return;
-        physical = m_desk->physicalDisplays();
+        if (repark(physical, *display)) return;
         m_parkedFor = physical;
     }
     m_physicalFrames = framesOf(physical);
@@ -407,31 +402,41 @@ void VirtualDisplaySink::reconcile() {
     updateCover();
 }
 
-void VirtualDisplaySink::repark(const std::vector<DeskDisplay>& physical, const OwnDisplay& display) {
+// True when the host was asked to move the display.
+bool VirtualDisplaySink::repark(const std::vector<DeskDisplay>& physical, const OwnDisplay& display) {
     const auto plan = DisplayParking::plan(pointSize(*m_canvas), physical, m_desk->reach());
-    if (!plan || Point{display.bounds.x, display.bounds.y} == plan->spot.origin) return;
+    if (!plan || Point{display.bounds.x, display.bounds.y} == plan->spot.origin) return false;
     if (!m_recentArrangements.admit(m_mainLoop.now())) {
         m_log->error("Too many display arrangements in ten seconds; leaving the virtual display where it is");
-        return;
+        return false;
     }
-    const std::int32_t error = arrange(*plan);
-    m_log->info("Parked the virtual display again at {}: CGError {}", pointText(plan->spot.origin), error);
+    if (arrange(*plan)) return true;
+    m_log->info("Parked the virtual display again at {}: CGError -1", pointText(plan->spot.origin));
+    return false;
 }
 
-// -1 when the host could not be asked or gave no answer in time.
-std::int32_t VirtualDisplaySink::arrange(const DisplayParking::Plan& plan) {
-    if (!m_host || !m_host->isProcessRunning() || m_host->isTerminated()) return -1;
-    if (!m_host->send(VirtualDisplayHostProtocol::arrangeCommand(plan))) return -1;
-    const auto deadline = after(arrangeTimeout);
-    try {
-        for (;;) {
-            if (const auto answer = VirtualDisplayHostProtocol::arranged(m_host->nextLine(deadline))) {
-                return answer->error;
-            }
-        }
-    } catch (const Failure&) {
-        return -1;
-    }
+// Asks the host and returns: its answer comes through the main loop, so a
+// slow or silent host never stalls the frames.
+bool VirtualDisplaySink::arrange(const DisplayParking::Plan& plan) {
+    if (!m_host || !m_host->isProcessRunning() || m_host->isTerminated()) return false;
+    if (!m_host->send(VirtualDisplayHostProtocol::arrangeCommand(plan))) return false;
+    m_arranging = m_host->awaitLine(
+        arrangeTimeout, [](const VirtualDisplayHostProtocol::Line& line) { return VirtualDisplayHostProtocol::arranged(line).has_value(); },
+        [this, self = std::weak_ptr(m_self), origin = plan.spot.origin](VirtualDisplayHostConnection::Reply reply) {
+            if (self.lock()) arranged(origin, reply);
+        });
+    return true;
+}
+
+// -1 when the host gave no answer in time.
+void VirtualDisplaySink::arranged(Point origin, const VirtualDisplayHostConnection::Reply& reply) {
+    m_arranging.reset();
+    const auto* line = std::get_if<VirtualDisplayHostProtocol::Line>(&reply);
+    const std::int32_t error = line ? VirtualDisplayHostProtocol::arranged(*line)->error : -1;
+    m_log->info("Parked the virtual display again at {}: CGError {}", pointText(origin), error);
+    if (!m_isRunning) return;
+    m_parkedFor = m_desk->physicalDisplays();
+    reconcile();
 }
 
 void VirtualDisplaySink::updateCover() {

@@ -86,6 +86,17 @@ protected:
         return result;
     }
 
+    // The next line `wanted` accepts, or why none came, read through the loop.
+    std::optional<Connection::Reply> reply(Connection& connection,
+                                           std::function<bool(const VirtualDisplayHostProtocol::Line&)> wanted) {
+        std::optional<Connection::Reply> got;
+        const auto pending =
+            connection.awaitLine(5, std::move(wanted), [&](Connection::Reply answer) { got = std::move(answer); });
+        EXPECT_FALSE(got) << "answered inside awaitLine";
+        if (!eventually(scheduler, [&] { return got.has_value(); })) return std::nullopt;
+        return got;
+    }
+
     ManualScheduler scheduler;
     std::optional<Outcome> outcome;
     const std::vector<std::string> children = x11::testing::childProcessIDs();
@@ -103,11 +114,12 @@ TEST_F(ConnectionTest, AnswersOnTheMainLoopAndLeavesTheHostServingArrangeLines) 
 
     // The connection reads its later answers itself, the launch's watch being over.
     const DisplayParking::Plan plan{{{1920, 1080}, 1, {}, {1920, 1080}, 1}, {{1, {0, 0}}}};
-    const auto soon = [] { return Connection::Clock::now() + 5s; };
     ASSERT_TRUE(connection->send(VirtualDisplayHostProtocol::arrangeCommand(plan)));
     // The host measures how long an arrangement took; only its outcome is compared.
-    const auto answer = [&] {
-        auto arranged = VirtualDisplayHostProtocol::arranged(connection->nextLine(soon()));
+    const auto answer = [&]() -> std::optional<VirtualDisplayHostProtocol::Arranged> {
+        const auto got = reply(*connection, [](const auto& line) { return line.keyword == "ARRANGED"; });
+        const auto* line = got ? std::get_if<VirtualDisplayHostProtocol::Line>(&*got) : nullptr;
+        auto arranged = line ? VirtualDisplayHostProtocol::arranged(*line) : std::nullopt;
         if (arranged) arranged->milliseconds = 0;
         return arranged;
     };
@@ -215,10 +227,56 @@ TEST_F(ConnectionTest, HostEndingByItselfIsReportedOnceOnTheMainLoopWithHowItEnd
     }
 }
 
+// A later line is awaited on the loop: lines it does not want are skipped,
+// and when none comes it says why.
+TEST_F(ConnectionTest, AwaitingALineSkipsOthersAndSaysWhyNoneCame) {
+    const auto arranged = [](const VirtualDisplayHostProtocol::Line& line) { return line.keyword == "ARRANGED"; };
+    {
+        const auto connection = Connection::make(scheduler);
+        connection->run(shell("echo 'ZRHOST OTHER'; echo noise; echo 'ZRHOST ARRANGED cgerror=0 final=1,2'; "
+                              "exec sleep 5"),
+                        "{}");
+        const auto got = reply(*connection, arranged);
+        ASSERT_TRUE(got && std::holds_alternative<VirtualDisplayHostProtocol::Line>(*got));
+        EXPECT_EQ(std::get<VirtualDisplayHostProtocol::Line>(*got).fields.at("final"), "1,2");
+    }
+    {
+        const auto connection = Connection::make(scheduler);
+        connection->run(shell("echo 'ZRHOST OTHER'; exit 0"), "{}");
+        const auto got = reply(*connection, arranged);
+        ASSERT_TRUE(got && std::holds_alternative<Connection::Failure>(*got));
+        EXPECT_EQ(std::get<Connection::Failure>(*got).kind(), Kind::exited);
+    }
+    {
+        const auto connection = Connection::make(scheduler);
+        connection->run(shell("exec sleep 5"), "{}");
+        std::optional<Connection::Reply> got;
+        const auto pending = connection->awaitLine(4, arranged, [&](Connection::Reply answer) { got = answer; });
+        scheduler.advance(3.9);
+        EXPECT_FALSE(got);
+        scheduler.advance(0.2);
+        scheduler.runPending();
+        ASSERT_TRUE(got && std::holds_alternative<Connection::Failure>(*got));
+        EXPECT_EQ(std::get<Connection::Failure>(*got).kind(), Kind::timedOut);
+    }
+    {
+        const auto connection = Connection::make(scheduler);
+        connection->run(shell("echo 'ZRHOST ARRANGED cgerror=0 final=1,2'; exec sleep 5"), "{}");
+        bool called = false;
+        auto pending = connection->awaitLine(4, arranged, [&](Connection::Reply) { called = true; });
+        pending.reset();
+        scheduler.advance(5);
+        scheduler.runPending();
+        EXPECT_FALSE(called) << "a dropped reply still answered";
+    }
+}
+
 TEST_F(ConnectionTest, SendToAHostThatClosedItsInputFailsWithoutASignal) {
     const auto connection = Connection::make(scheduler);
     connection->run(shell("exec 0<&-; echo 'ZRHOST CLOSED'; exec sleep 5"), "{}");
-    EXPECT_EQ(connection->nextLine(Connection::Clock::now() + 10s).keyword, "CLOSED");
+    const auto closed = reply(*connection, [](const auto&) { return true; });
+    ASSERT_TRUE(closed && std::holds_alternative<VirtualDisplayHostProtocol::Line>(*closed));
+    EXPECT_EQ(std::get<VirtualDisplayHostProtocol::Line>(*closed).keyword, "CLOSED");
     EXPECT_FALSE(connection->send("ARRANGE 0 0 0\n"));
 }
 

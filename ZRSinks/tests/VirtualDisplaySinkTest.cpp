@@ -334,23 +334,74 @@ std::vector<DeskDisplay> twoDisplays() { return {mainDisplay, {2, {1920, 0, 1920
 
 TEST_F(VirtualDisplaySinkTest, ReparksAtMostFourTimesInTenSeconds) {
     startParked();  // the start arranged once, at time 0
-    const auto changeTo = [&](std::vector<DeskDisplay> physical) {
+    const auto parked = [&] { return countLines(log, "Parked the virtual display again at "); };
+    // Each change is answered by the host through the loop before the next.
+    const auto changeTo = [&](std::vector<DeskDisplay> physical, std::int64_t parkedAfter) {
         desk->physical = std::move(physical);
         desk->changed();
-        loop.runPending();
+        return turnUntil([&] { return parked() == parkedAfter; });
     };
-    changeTo(twoDisplays());
-    changeTo(wideMain());
-    changeTo(twoDisplays());
-    EXPECT_EQ(countLines(log, "Parked the virtual display again at "), 3);
+    ASSERT_TRUE(changeTo(twoDisplays(), 1));
+    ASSERT_TRUE(changeTo(wideMain(), 2));
+    ASSERT_TRUE(changeTo(twoDisplays(), 3));
     EXPECT_EQ(countLines(log, "Parked the virtual display again at 3840,1080: CGError 0"), 2);
-    changeTo(wideMain());
+    ASSERT_TRUE(changeTo(wideMain(), 3));
     EXPECT_EQ(countLines(log, "Too many display arrangements in ten seconds"), 1);
-    EXPECT_EQ(countLines(log, "Parked the virtual display again at "), 3);
     loop.advance(10.1);
-    changeTo(twoDisplays());
-    EXPECT_EQ(countLines(log, "Parked the virtual display again at "), 4);
+    ASSERT_TRUE(changeTo(twoDisplays(), 4));
     EXPECT_TRUE(sink.isRunning());
+}
+
+// A host that is slow to move its display, or never does, holds nothing up:
+// the frames go on, and the answer, or its deadline, is taken when it comes.
+TEST_F(VirtualDisplaySinkTest, AnArrangementLeavesTheMainLoopFreeUntilTheHostAnswers) {
+    const std::string gate = ::testing::TempDir() + "/zoriva-arrange-gate-" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    const struct {
+        std::string afterArrange;
+        bool opensGate;
+        std::string logged;
+    } cases[] = {
+        {"read go < " + gate + "; echo 'ZRHOST ARRANGED cgerror=0 final=3840,1080'; ", true, "CGError 0"},
+        {"", false, "CGError -1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        LogRecorder recorded;
+        auto slow = sinkWith(shell(readyLine(rightSize) + "read arrange; " + c.afterArrange +
+                                     "while read line; do :; done"));
+        slow.start(PixelSize::p1080);
+        desk->own = {{madeID, 0x07800438, parked}};
+        ASSERT_TRUE(turnUntil([&] { return !slow.isStarting(); }));
+        loop.runPending();
+        desk->physical = twoDisplays();
+        desk->changed();
+
+        int frames = 0;
+        const auto ticking = loop.repeat(1.0 / 30, [&] { ++frames; });
+        for (int frame = 1; frame <= 90; ++frame) {
+            loop.advance(1.0 / 30);
+            ASSERT_EQ(frames, frame) << "the loop missed a frame while the host arranges";
+        }
+        EXPECT_EQ(countLines(recorded, "Parked the virtual display again"), 0);
+        if (c.opensGate) {
+            const int opened = open(gate.c_str(), O_WRONLY);
+            ASSERT_GE(opened, 0);
+            ASSERT_EQ(write(opened, "go\n", 3), 3);
+            close(opened);
+        } else {
+            loop.advance(VirtualDisplaySink::arrangeTimeout);
+        }
+        ASSERT_TRUE(turnUntil([&] { return countLines(recorded, "Parked the virtual display again") == 1; }));
+        EXPECT_EQ(countLines(recorded, "Parked the virtual display again at 3840,1080: " + c.logged), 1);
+        EXPECT_TRUE(slow.isRunning());
+        loop.cancel(ticking);
+        slow.stop();
+        desk->physical = {mainDisplay};
+        desk->own.clear();
+    }
+    unlink(gate.c_str());
+    EXPECT_TRUE(interruptions.empty());
 }
 
 TEST_F(VirtualDisplaySinkTest, StrayWindowsAreOtherApplicationsWindowsOnTheDisplay) {

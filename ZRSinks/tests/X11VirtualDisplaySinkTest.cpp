@@ -238,9 +238,11 @@ TEST_F(X11VirtualDisplaySinkTest, MirroringTheRealMonitorsParksTheDisplayAgain) 
                                                          {desk.output(1), {0, 0, 1920, 1080}, false}},
                                      DisplayParking::Reach::fromOrigin);
     ASSERT_TRUE(plan);
+    // Parked once the host's answer is in, and covered where it now is.
     ASSERT_TRUE(loop.until([&] {
         const auto screen = ours(client);
-        return screen && screen->x == plan->spot.origin.x && screen->y == plan->spot.origin.y && sink.isCovered();
+        return countLines(log, "Parked the virtual display again at") == 1 && screen &&
+               screen->x == plan->spot.origin.x && screen->y == plan->spot.origin.y && sink.isCovered();
     }));
     EXPECT_TRUE(interruptions.empty());
     EXPECT_EQ(countLines(log, "Parked the virtual display again at"), 1);

@@ -90,6 +90,19 @@ public:
         double timeout, Scheduler& mainLoop, std::function<void(LaunchOutcome)> done);
 
     static std::shared_ptr<VirtualDisplayHostConnection> make(Scheduler& mainLoop);
+
+    // A line of the host, or why none came: timedOut or exited.
+    using Reply = std::variant<VirtualDisplayHostProtocol::Line, Failure>;
+    class PendingReply;
+
+    // Calls `done` once, on a later turn of the main loop, with the first host
+    // line `wanted` accepts (other lines are skipped), or with timedOut once
+    // `timeout` seconds pass on the main loop's clock, or exited when the
+    // host's output ends first. Dropping the pending reply drops `done`. One
+    // at a time: the host's output has one reader.
+    [[nodiscard]] std::unique_ptr<PendingReply> awaitLine(
+        double timeout, std::function<bool(const VirtualDisplayHostProtocol::Line&)> wanted,
+        std::function<void(Reply)> done);
     // A host still running, which only happens when the main loop never got
     // to end it, is given `cleanExitPatience` and then killed and reaped here.
     ~VirtualDisplayHostConnection();
@@ -103,9 +116,6 @@ public:
     // configuration. Throws notConfigured when this process is itself a host,
     // launch when the program cannot be started.
     void run(const VirtualDisplayHostCommand& command, const std::string& environmentValue);
-    // The next host line that parses, skipping any other output. Throws
-    // timedOut once `deadline` has passed, exited when the host's output ends.
-    VirtualDisplayHostProtocol::Line nextLine(Clock::time_point deadline);
     // Writes all of `text`; false when a write fails or the host does not take
     // its input within 0.25 s.
     bool send(std::string_view text);
@@ -126,6 +136,7 @@ public:
 
 private:
     struct LaunchState;
+    struct ReplyState;
 
     explicit VirtualDisplayHostConnection(Scheduler& mainLoop);
     void watchForExit();
@@ -156,6 +167,18 @@ private:
     std::string m_pending;
     bool m_isTerminated = false;
     std::shared_ptr<spdlog::logger> m_log;
+};
+
+// A line being awaited by `awaitLine`.
+class VirtualDisplayHostConnection::PendingReply {
+public:
+    explicit PendingReply(std::shared_ptr<ReplyState> state);
+    ~PendingReply();
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+
+private:
+    std::shared_ptr<ReplyState> m_state;
 };
 
 // A host being started by `startLaunch`.

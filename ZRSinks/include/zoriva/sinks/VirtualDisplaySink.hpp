@@ -145,8 +145,9 @@ private:
 
     void scheduleReconcile();
     void reconcile();
-    void repark(const std::vector<DeskDisplay>& physical, const OwnDisplay& display);
-    std::int32_t arrange(const DisplayParking::Plan& plan);
+    bool repark(const std::vector<DeskDisplay>& physical, const OwnDisplay& display);
+    bool arrange(const DisplayParking::Plan& plan);
+    void arranged(Point origin, const VirtualDisplayHostConnection::Reply& reply);
     void updateCover();
     void hideCover();
     void watchForScreen();
@@ -185,6 +186,8 @@ private:
     std::vector<Rect> m_physicalFrames;
     std::vector<DeskDisplay> m_parkedFor;
     RecentArrangements m_recentArrangements;
+    // The host's answer to the arrangement asked of it last.
+    std::unique_ptr<VirtualDisplayHostConnection::PendingReply> m_arranging;
     // Displays whose host was ended but which may still be on line.
     std::set<std::uint32_t> m_departing;
     // The desk's size before the running host made room for its display, and after.
