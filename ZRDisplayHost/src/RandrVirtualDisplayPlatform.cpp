@@ -317,8 +317,12 @@ private:
                 m_onTerminated();
                 return;
             }
-            if (changed && !recheck({c, connection.root()})) return;
-            changed = false;
+            if (changed) {
+                changed = false;
+                if (!recheck({c, connection.root()})) return;
+                // Events that came in with the recheck's replies wait in the queue, not on the socket.
+                continue;
+            }
             if (poll(ready, 2, -1) < 0 && errno != EINTR) return;
             if (ready[1].revents != 0) return;
         }
