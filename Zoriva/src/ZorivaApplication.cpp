@@ -20,6 +20,7 @@
 #include "zoriva/foundation/QtScheduler.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/host/RandrOurMonitors.hpp"
+#include "zoriva/widgets/CheckBoxStyle.hpp"
 #include "zoriva/widgets/DesktopMotion.hpp"
 #include "zoriva/widgets/DirectorSurfaces.hpp"
 #include "zoriva/widgets/InterfaceShell.hpp"
@@ -181,6 +182,7 @@ int ZorivaApplication::run(int argc, char** argv, OwnedInstance instance) {
     routeQtMessagesToLog();
     QApplication application(argc, argv);
     QApplication::setApplicationName("zoriva");
+    QApplication::setStyle(new CheckBoxStyle);
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt ends the process by itself when its X connection breaks.
     std::atexit(&Session::lastWords);

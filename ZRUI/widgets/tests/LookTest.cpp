@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFont>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPalette>
 #include <QWidget>
 
@@ -93,6 +97,30 @@ TEST(ZRColor, IdentityColoursAreThePalettesInEitherAppearance) {
     for (std::int64_t index = -1; index < 5; ++index) {
         EXPECT_EQ(ZRColor::identity(index, Appearance::dark), ZRColor::toQColor(ZRPalette::identity(index)));
         EXPECT_EQ(ZRColor::identity(index, Appearance::light), ZRColor::toQColor(ZRPalette::identity(index, true)));
+    }
+}
+
+// An unchecked box must show as a control on either window: its edge holds
+// the 3:1 contrast asked of control boundaries (WCAG 2.1, 1.4.11).
+TEST(CheckBoxStyle, AnUncheckedBoxStandsOutFromTheWindowInBothAppearances) {
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        QWidget window;
+        applyAppearance(window, appearance);
+        QCheckBox box("HUD", &window);
+        box.adjustSize();
+        QStyleOptionButton option;
+        option.initFrom(&box);
+        const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+        const QImage drawn = box.grab().toImage();
+        const QColor windowColour = ZRColor::scheme(appearance).window;
+        double strongest = 0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+            for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                strongest = std::max(strongest, contrast(drawn.pixelColor(x, y), windowColour));
+            }
+        }
+        EXPECT_GE(strongest, 3.0);
     }
 }
 

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QStyleFactory>
+
+#include "zoriva/widgets/CheckBoxStyle.hpp"
 
 namespace {
 
@@ -38,7 +41,7 @@ int main(int argc, char** argv) {
     const RuntimeDirectory runtime;
     QApplication application(argc, argv);
     // The goldens are drawn with one style and one font, whatever the desktop's.
-    QApplication::setStyle("Fusion");
+    QApplication::setStyle(new zoriva::CheckBoxStyle(QStyleFactory::create("Fusion")));
     QApplication::setFont(QFont("Inter", 10));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
