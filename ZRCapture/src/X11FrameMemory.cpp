@@ -13,10 +13,7 @@ namespace zoriva {
 
 namespace {
 
-bool isFree(const X11FrameMemory::Block& block) {
-    const auto surface = block.lastSurface.lock();
-    return !surface || !surface->isInUse();
-}
+bool isFree(const X11FrameMemory::Block& block) { return !block.surface || !block.surface->isInUse(); }
 
 }  // namespace
 
@@ -38,9 +35,12 @@ X11FrameMemory::Block* X11FrameMemory::acquire(PixelSize size) {
 }
 
 std::shared_ptr<Surface> X11FrameMemory::surfaceOn(Block& block, PixelSize size) {
-    auto surface = CaptureSurface::make(size.width, size.height, block.memory, block.bytes);
-    block.lastSurface = surface;
-    return surface;
+    if (block.surface && block.surface->width() == size.width && block.surface->height() == size.height) {
+        block.surface->contentChanged();
+    } else {
+        block.surface = CaptureSurface::make(size.width, size.height, block.memory, block.bytes);
+    }
+    return block.surface;
 }
 
 void X11FrameMemory::clear() {

@@ -1,7 +1,10 @@
 // The memory one stream reads its frames into: MIT-SHM segments attached to
 // the stream's connection, or plain memory when the server cannot share any
-// (another IPC namespace, a remote server). A block is reused once no
-// surface made on it is in use. Stream thread only.
+// (another IPC namespace, a remote server). A block is reused once its
+// surface is not in use. The block keeps one surface for every frame read into
+// it, marking each new frame as changed content, so a reader that caches
+// pixels by surface (the compositor's textures) keeps one copy per block
+// instead of making one per frame. Stream thread only.
 #pragma once
 
 #include <xcb/shm.h>
@@ -24,7 +27,7 @@ public:
         std::uint8_t* bytes = nullptr;
         std::size_t size = 0;
         xcb_shm_seg_t segment = XCB_NONE;  // none for plain memory
-        std::weak_ptr<Surface> lastSurface;
+        std::shared_ptr<Surface> surface;  // none until the first frame
     };
 
     // The engine keeps the latest frame, up to three in flight and one held:
@@ -39,7 +42,9 @@ public:
     // A free block for a frame of `size`; none when all are in use and the
     // limit is reached, or no memory can be had.
     Block* acquire(PixelSize size);
-    // A new surface on `block`, which the block then follows.
+    // The block's surface showing the frame just read into it: the same
+    // surface as before with its content marked changed, or a new one when
+    // the block held none of this size.
     std::shared_ptr<Surface> surfaceOn(Block& block, PixelSize size);
     // Lets go of every block, as after a change of size.
     void clear();

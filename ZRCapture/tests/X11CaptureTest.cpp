@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "X11CaptureHarness.hpp"
@@ -187,6 +188,33 @@ TEST(X11Capture, AStillDisplayDeliversIdleSamplesAndAMovedWindowShowsInTheNextFr
     const auto moved = harness.frameShowing("a", before, expected);
     ASSERT_TRUE(moved);
     EXPECT_TRUE(matches("moved-window", Image::of(*moved), expected));
+}
+
+// A reader that caches pixels by surface (the compositor's textures) must
+// see the stream's few memory blocks again, each new frame as a change of
+// content, and not one new surface per frame.
+TEST(X11Capture, FramesComeBackInTheSurfacesOfTheirMemoryWithANewSeedEachTime) {
+    X11CaptureHarness harness(twoMonitors);
+    harness.desk.openWindow(placed({0, 0, 640, 480}, red));
+    const auto square = harness.desk.openWindow(placed({0, 0, 100, 100}, green));
+    harness.reconcile({harness.request("a", 0)});
+    std::set<Surface::ID> surfaces;
+    std::set<std::pair<Surface::ID, std::uint64_t>> frames;
+    std::uint64_t sequence = 0;
+    constexpr int steps = 12;
+    for (int step = 1; step <= steps; ++step) {
+        harness.desk.moveWindow(square, 20 * step, 0, 100, 100);
+        Image expected = Image::filled(640, 480, red);
+        expected.fill({20 * step, 0, 100, 100}, green);
+        const auto frame = harness.frameShowing("a", sequence, expected);
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(matches("reused-" + std::to_string(step), Image::of(*frame), expected));
+        sequence = frame->sequence;
+        surfaces.insert(frame->surface->id());
+        frames.insert({frame->surface->id(), frame->surface->seed()});
+    }
+    EXPECT_LE(surfaces.size(), 3u) << "the latest frame, the one being read and one held by this test";
+    EXPECT_EQ(frames.size(), std::size_t(steps)) << "a frame reused a surface without marking its content changed";
 }
 
 TEST(X11Capture, ConfigurationChangesApplyInPlace) {

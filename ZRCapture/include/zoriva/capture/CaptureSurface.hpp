@@ -1,7 +1,7 @@
 // A captured frame's pixels: BGRA rows, top to bottom, without padding, in
 // memory the X server wrote (a shared-memory segment, or plain memory where
-// the server cannot share any). Each frame is a new surface with its own id,
-// even when the stream reuses the memory of a surface no one uses any more.
+// the server cannot share any). A stream reads frame after frame into the
+// same surface once no one uses it; its seed tells the frames apart.
 #pragma once
 
 #include <cstddef>
