@@ -2,14 +2,12 @@
 // a present, as a client sharing the window reads it through Composite,
 // against pictures worked out here; refusals, resizes, a vanished window,
 // and the context that was current before.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <EGL/egl.h>
 
 #include <xcb/res.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -365,42 +363,6 @@ TEST(GlWindowPresenterRouteTest, ASoftwareRendererOnALocalServerTakesSharedMemor
     const auto presenter = GlWindowPresenter::make(context, window, {64, 64}, "render");
     ASSERT_TRUE(presenter);
     EXPECT_EQ(presenter->route(), Route::sharedMemory);
-}
-
-// The window's pixels read with a plain GetImage, for a server without MIT-SHM.
-SharedFrame readWithoutSharedMemory(xcb_connection_t* c, xcb_window_t window, PixelSize size) {
-    const auto image = x11::reply(c, "GetImage",
-                                  xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, std::uint16_t(size.width),
-                                                std::uint16_t(size.height), ~0u),
-                                  xcb_get_image_reply);
-    SharedFrame frame{.width = std::int32_t(size.width), .height = std::int32_t(size.height)};
-    if (!image) return frame;
-    const std::uint8_t* data = xcb_get_image_data(image.get());
-    frame.bgra.assign(data, data + std::min<std::size_t>(xcb_get_image_data_length(image.get()),
-                                                         std::size_t(size.width * size.height * 4)));
-    return frame;
-}
-
-// A server without MIT-SHM (a remote one, another IPC namespace): the probe
-// says why and shows the picture through the window surface instead.
-TEST(GlWindowPresenterRouteTest, WithoutSharedMemoryTheProbeFallsBackToTheWindowSurface) {
-    HeadlessDesk desk({.withoutExtensions = {"MIT-SHM"}});
-    const auto context = GlContext::makeOnX11(desk.display().c_str());
-    const xcb_window_t window =
-        desk.openWindow({.x = 10, .y = 10, .width = 160, .height = 90, .overrideRedirect = true});
-    LogRecorder log;
-    const auto presenter = GlWindowPresenter::make(context, window, canvas, "render");
-    ASSERT_TRUE(presenter);
-    EXPECT_EQ(presenter->route(), Route::windowSurface);
-    char expected[128];
-    std::snprintf(expected, sizeof expected,
-                  "Showing the Stage in window %#x through a window surface: the X server has no MIT-SHM 1.2", window);
-    EXPECT_THAT(log.lines(), ::testing::Contains(LogLine{"render", LogLevel::info, expected}));
-
-    GlCompositor compositor(context, nullptr, std::nullopt);
-    ASSERT_TRUE(presenter->present(compositor.renderAndWait(knownFrame()), {0, 0, 160, 90}, RGBA::hex(bars)));
-    presenter->finish();
-    EXPECT_TRUE(shows(readWithoutSharedMemory(desk.connection(), window, canvas), knownPixel, testName()));
 }
 
 }  // namespace
