@@ -267,7 +267,6 @@ struct VirtualDisplayHostConnection::LaunchState : std::enable_shared_from_this<
     }
 
     void settle(LaunchOutcome settled) {
-        isSettled = true;
         if (std::holds_alternative<Failure>(settled) && connection) connection->end();
         outcome = std::move(settled);
     }
@@ -275,16 +274,14 @@ struct VirtualDisplayHostConnection::LaunchState : std::enable_shared_from_this<
     void cancel() {
         done = nullptr;
         reply.reset();
-        if (!isSettled && connection) connection->end();
-        isSettled = true;
+        if (!outcome && connection) connection->end();
     }
 
     Scheduler& mainLoop;
     std::function<void(LaunchOutcome)> done;
     std::shared_ptr<VirtualDisplayHostConnection> connection;
     std::unique_ptr<PendingReply> reply;
-    std::optional<LaunchOutcome> outcome;
-    bool isSettled = false;
+    std::optional<LaunchOutcome> outcome;  // set once settled
 };
 
 std::unique_ptr<VirtualDisplayHostConnection::PendingLaunch> VirtualDisplayHostConnection::startLaunch(
