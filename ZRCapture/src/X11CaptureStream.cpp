@@ -103,13 +103,12 @@ private:
     bool m_forceComplete = true;
     std::int32_t m_pointerX = -1;
     std::int32_t m_pointerY = -1;
-    std::optional<PlatformError> m_ended;
 
-    mutable std::mutex m_commandMutex;  // guards the four members below
+    mutable std::mutex m_commandMutex;  // guards the members below; the stream thread reads m_ended without it
     std::deque<std::packaged_task<CaptureStatus()>> m_commands;
     bool m_stopping = false;
     bool m_closed = false;
-    bool m_endedAlone = false;
+    std::optional<PlatformError> m_ended;  // written on the stream thread only
 
     std::mutex m_deliveryMutex;  // guards m_receiver; held while a sample is delivered
     std::shared_ptr<StreamReceiver> m_receiver;
@@ -225,7 +224,7 @@ void X11CaptureStream::Worker::requestStop() {
 
 bool X11CaptureStream::Worker::hasEnded() const {
     const std::lock_guard lock(m_commandMutex);
-    return m_endedAlone;
+    return m_ended.has_value();
 }
 
 void X11CaptureStream::Worker::detach() {
@@ -359,10 +358,9 @@ void X11CaptureStream::Worker::deliver(std::int64_t status, std::shared_ptr<Surf
 
 void X11CaptureStream::Worker::end(PlatformError error) {
     if (m_ended) return;
-    m_ended = error;
     {
         const std::lock_guard lock(m_commandMutex);
-        m_endedAlone = true;
+        m_ended = error;
     }
     m_log->error("{} on {} ended: {}", m_settings.name, m_label, error.description);
     std::shared_ptr<StreamReceiver> receiver;
