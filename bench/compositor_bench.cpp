@@ -61,9 +61,13 @@ RenderTile tile(std::shared_ptr<Surface> surface, Rect dst) {
 // llvmpipe compiles each program for its texture formats on first use.
 constexpr int warmUpFrames = 3;
 
+enum class Reductions { asTheRendererSuits, onTheGpu };
+
 void runFrames(benchmark::State& state, const RenderFrame& frame,
-               const std::vector<std::shared_ptr<MemorySurface>>& changing) {
+               const std::vector<std::shared_ptr<MemorySurface>>& changing,
+               Reductions reductions = Reductions::asTheRendererSuits) {
     GlCompositor compositor(context(), nullptr, std::nullopt);
+    if (reductions == Reductions::onTheGpu) compositor.setPrescalesOnCpu(false);
     for (int i = 0; i < warmUpFrames; ++i) compositor.renderAndWait(frame);
     const auto first = compositor.usage();
     for (auto _ : state) {
@@ -100,6 +104,15 @@ void BM_Compositor_SplitFromFull4K(benchmark::State& state) {
 }
 BENCHMARK(BM_Compositor_SplitFromFull4K)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same frame with the reductions drawn by the GPU, as on a hardware
+// renderer: on a software one, what computing them on the CPU saves.
+void BM_Compositor_SplitFromFull4KOnGpu(benchmark::State& state) {
+    const auto left = texturedSurface(3840, 2160, 1), right = texturedSurface(3840, 2160, 2);
+    const RenderFrame frame{.canvas = canvas1080, .background = {}, .tiles = {tile(left, leftTile), tile(right, rightTile)}, .slate = slate::None{}};
+    runFrames(state, frame, {left, right}, Reductions::onTheGpu);
+}
+BENCHMARK(BM_Compositor_SplitFromFull4KOnGpu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same frame with both pictures unchanged, so nothing is uploaded: the
 // difference from BM_Compositor_SplitFromFull4K is the uploads' share.
 void BM_Compositor_SplitFromFull4KStill(benchmark::State& state) {
@@ -113,13 +126,14 @@ BENCHMARK(BM_Compositor_SplitFromFull4KStill)->Unit(benchmark::kMillisecond)->Us
 // not prepared at creation is compiled on the spot, and llvmpipe compiles each
 // program for its state at its first draw (the shader cache is off). Compare
 // with BM_Compositor_SplitFromFull4K, the same frame once its programs exist.
-void firstFrames(benchmark::State& state, Rect left, Rect right) {
+void firstFrames(benchmark::State& state, Rect left, Rect right, Reductions reductions) {
     const auto leftSource = texturedSurface(3840, 2160, 1), rightSource = texturedSurface(3840, 2160, 2);
     const RenderFrame frame{.canvas = canvas1080, .background = {},
                             .tiles = {tile(leftSource, left), tile(rightSource, right)}, .slate = slate::None{}};
     for (auto _ : state) {
         state.PauseTiming();
         auto compositor = std::make_unique<GlCompositor>(context(), nullptr, std::nullopt);
+        if (reductions == Reductions::onTheGpu) compositor->setPrescalesOnCpu(false);
         state.ResumeTiming();
         if (!compositor->renderAndWait(frame)) state.SkipWithError("frame failed");
         state.PauseTiming();
@@ -129,12 +143,15 @@ void firstFrames(benchmark::State& state, Rect left, Rect right) {
 }
 
 // About 4:1, which the programs prepared at creation cover.
-void BM_Compositor_FirstFrameOfANewRatio(benchmark::State& state) { firstFrames(state, leftTile, rightTile); }
+void BM_Compositor_FirstFrameOfANewRatio(benchmark::State& state) {
+    firstFrames(state, leftTile, rightTile, Reductions::asTheRendererSuits);
+}
 BENCHMARK(BM_Compositor_FirstFrameOfANewRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// About 8:1, beyond what creation prepares: its programs are compiled for it.
+// About 8:1 drawn by the GPU, beyond what creation prepares: its programs are
+// compiled for it.
 void BM_Compositor_FirstFrameBeyondFiveToOne(benchmark::State& state) {
-    firstFrames(state, {16, 400, 470, 264.4}, {960, 400, 470, 264.4});
+    firstFrames(state, {16, 400, 470, 264.4}, {960, 400, 470, 264.4}, Reductions::onTheGpu);
 }
 BENCHMARK(BM_Compositor_FirstFrameBeyondFiveToOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -22,6 +22,14 @@ Surface::Surface(std::int64_t width, std::int64_t height, PixelFormat pixelForma
       m_height(std::max<std::int64_t>(height, 0)),
       m_pixelFormat(pixelFormat) {}
 
+bool Surface::Pixels::holdWholeImage(std::int64_t width, std::int64_t height) const {
+    constexpr std::size_t bytesPerPixel = 4;
+    if (width < 1 || height < 1) return false;
+    const auto rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
+    if (bytesPerRow < rowBytes || bytesPerRow % bytesPerPixel != 0) return false;
+    return bytes.size() >= bytesPerRow * static_cast<std::size_t>(height - 1) + rowBytes;
+}
+
 void Surface::decrementUseCount() {
     std::int64_t count = m_useCount.load();
     while (count > 0 && !m_useCount.compare_exchange_weak(count, count - 1)) {

@@ -25,7 +25,8 @@ std::ostream& operator<<(std::ostream& out, const GlCapabilities& c) {
                << (c.coreProfile ? " core" : " compatibility")
                << ", surfaceless " << c.surfacelessContext << ", texture views " << c.textureView
                << ", robustness " << c.robustness << ", timer query " << c.timerQuery
-               << ", program binary " << c.programBinary << ", max texture " << c.maxTextureSize
+               << ", program binary " << c.programBinary << ", software " << c.softwareRenderer
+               << ", max texture " << c.maxTextureSize
                << ", uniform alignment " << c.uniformBufferOffsetAlignment << ")";
 }
 

@@ -10,6 +10,7 @@
 #include "zoriva/foundation/Overloaded.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/render/Chrome.hpp"
+#include "zoriva/render/CpuPrescale.hpp"
 #include "zoriva/render/Draw.hpp"
 #include "zoriva/render/FreeTypeRasterizer.hpp"
 #include "zoriva/render/GlSurfaceTextures.hpp"
@@ -125,6 +126,7 @@ GlCompositor::GlCompositor(std::shared_ptr<GlContext> context, std::unique_ptr<T
     });
     m_surroundScratch = std::make_unique<ScratchTarget>(m_context, GL_R8, "Zoriva surround maps");
     m_scaleScratch = std::make_unique<ScratchTarget>(m_context, GL_RGBA8, "Zoriva scaled tiles");
+    m_settings.prescaleOnCpu = m_context->capabilities().softwareRenderer;
     prepareResampling();
 }
 
@@ -148,14 +150,19 @@ RenderFrame resamplingPicture() {
 // draw, which costs a frame 100-200 ms per program. Drawing a small picture
 // now, through the same passes, moves that cost to start-up for every tile
 // whose pairs fit in 3 x 3 (any built variant that covers a tile draws it), so
-// the first frame of such a ratio is not late. It uses a pool and a surface
+// the first frame of such a ratio is not late; where reductions are computed
+// on the CPU, a second drawing builds the programs that draw them 1:1. It uses a pool and a surface
 // cache of its own, so no target, texture or count stays behind.
 void GlCompositor::prepareResampling() {
     auto pool = std::make_unique<TargetPool>(m_context);
     auto surfaces = std::make_unique<SurfaceTextureCache>(std::make_unique<GlSurfaceTextures>());
     std::swap(pool, m_pool);
     std::swap(surfaces, m_surfaces);
+    const bool onCpu = m_settings.prescaleOnCpu;
+    m_settings.prescaleOnCpu = false;
     renderLocked(resamplingPicture(), true);
+    m_settings.prescaleOnCpu = onCpu;
+    if (onCpu) renderLocked(resamplingPicture(), true);
     std::swap(pool, m_pool);
     std::swap(surfaces, m_surfaces);
     m_stats = {};
@@ -285,6 +292,12 @@ std::shared_ptr<Surface> GlCompositor::addSurfaceTile(const RenderTile& tile,
         chrome.baseUniforms(tile.dstRect, tile.cornerRadius, tile.opacity), tile, true);
     const auto mapped = surfaceUniforms(base, surface->width(), surface->height(), tile.srcRect,
                                         tile.dstRect, m_settings.sharpening, m_settings.filterSpace);
+    if (mapped && !mapped->isUnity) {
+        if (const auto scaled = addCpuScaled(mapped->uniforms, tile, surface, plan)) {
+            for (const QuadUniforms& part : tileParts(*scaled)) chrome.draws.push_back({draw::ScaledTile{}, part});
+            return surface;
+        }
+    }
     const auto views = mapped ? m_surfaces->views(*surface) : std::nullopt;
     if (!mapped || !views) {
         chrome.unavailable(tile);
@@ -305,6 +318,20 @@ std::shared_ptr<Surface> GlCompositor::addSurfaceTile(const RenderTile& tile,
     }
     for (const QuadUniforms& part : tileParts(uniforms)) chrome.draws.push_back({draw::Tile{*views}, part});
     return surface;
+}
+
+// A large gamma-space reduction on a software renderer: the CPU resamples the
+// surface's pixels into the scale scratch and the whole surface is never
+// uploaded. None when it does not apply or the scratch has no room.
+std::optional<QuadUniforms> GlCompositor::addCpuScaled(const QuadUniforms& uniforms, const RenderTile& tile,
+                                                       const std::shared_ptr<Surface>& surface, ScalingPlan& plan) {
+    if (!m_settings.prescaleOnCpu || m_settings.filterSpace != FilterSpace::gamma || !worthPrescalingOnCpu(uniforms) ||
+        surface->pixelFormat() != PixelFormat::bgra8) {
+        return std::nullopt;
+    }
+    const auto pixels = surface->pixels();
+    if (!pixels || !pixels->holdWholeImage(surface->width(), surface->height())) return std::nullopt;
+    return plan.addScaledOnCpu(uniforms, surface, tile.dstRect, m_settings.sharpening);
 }
 
 namespace {
@@ -352,9 +379,9 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
     } else {
         m_surroundScratch->idleFrame();
     }
-    if (!plan.scaleJobs.empty()) {
+    if (!plan.scaleJobs.empty() || !plan.cpuScaleJobs.empty()) {
         scaled = m_scaleScratch->texture(plan.scalePacker.width, plan.scalePacker.usedHeight);
-        if (!scaled) return false;
+        if (!scaled || !uploadCpuScaled(plan, scaled->texture)) return false;
     } else {
         m_scaleScratch->idleFrame();
     }
@@ -463,6 +490,27 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
     return true;
 }
 
+// Before any draw into the scratch, so that llvmpipe need not finish those
+// draws to take the upload.
+bool GlCompositor::uploadCpuScaled(const ScalingPlan& plan, std::uint32_t scratch) {
+    if (plan.cpuScaleJobs.empty()) return true;
+    glBindTexture(GL_TEXTURE_2D, scratch);
+    for (const ScalingPlan::CpuJob& job : plan.cpuScaleJobs) {
+        const Surface& surface = *job.surface;
+        const auto pixels = surface.pixels();
+        if (!pixels || !prescaleOnCpu(*pixels, surface.width(), surface.height(), job.uniforms, m_cpuScaled)) {
+            ZRLog::logger("render")->error("Frame failed to schedule: surface {} could not be resampled", surface.id());
+            glBindTexture(GL_TEXTURE_2D, 0);
+            return false;
+        }
+        const auto& quad = job.uniforms.quad;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(quad[0]), GLint(quad[1]), GLsizei(quad[2]), GLsizei(quad[3]),
+                        GL_RGBA, GL_UNSIGNED_BYTE, m_cpuScaled.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
 void GlCompositor::purgeCaches() {
     const std::lock_guard lock(m_mutex);
     const ScopedCurrent current(*m_context);
@@ -511,6 +559,16 @@ RenderStrings GlCompositor::strings() const {
 void GlCompositor::setStrings(RenderStrings strings) {
     const std::lock_guard lock(m_mutex);
     m_settings.strings = std::move(strings);
+}
+
+bool GlCompositor::prescalesOnCpu() const {
+    const std::lock_guard lock(m_mutex);
+    return m_settings.prescaleOnCpu;
+}
+
+void GlCompositor::setPrescalesOnCpu(bool onCpu) {
+    const std::lock_guard lock(m_mutex);
+    m_settings.prescaleOnCpu = onCpu;
 }
 
 RenderStats GlCompositor::lastStats() const {

@@ -142,6 +142,21 @@ EGLContext createContext(EGLDisplay display) {
     return context;
 }
 
+// Mesa marks the device of a software renderer; a display without device
+// queries counts as hardware.
+bool rendersInSoftware(EGLDisplay display) {
+    const auto queryDisplay =
+        reinterpret_cast<PFNEGLQUERYDISPLAYATTRIBEXTPROC>(eglGetProcAddress("eglQueryDisplayAttribEXT"));
+    const auto queryDevice =
+        reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    EGLAttrib device = 0;
+    if (queryDisplay == nullptr || queryDevice == nullptr || !queryDisplay(display, EGL_DEVICE_EXT, &device)) {
+        return false;
+    }
+    return hasExtension(queryDevice(reinterpret_cast<EGLDeviceEXT>(device), EGL_EXTENSIONS),
+                        "EGL_MESA_device_software");
+}
+
 GlCapabilities probe(EGLDisplay display) {
     GlCapabilities c;
     c.renderer = glString(GL_RENDERER);
@@ -158,6 +173,7 @@ GlCapabilities probe(EGLDisplay display) {
     c.programBinary = glInteger(GL_NUM_PROGRAM_BINARY_FORMATS) > 0;
     c.maxTextureSize = glInteger(GL_MAX_TEXTURE_SIZE);
     c.uniformBufferOffsetAlignment = glInteger(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT);
+    c.softwareRenderer = rendersInSoftware(display);
     return c;
 }
 

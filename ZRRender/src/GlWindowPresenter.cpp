@@ -84,31 +84,6 @@ std::string_view routeName(GlWindowPresenter::Route route) {
     return "?";
 }
 
-bool hasWord(const char* list, std::string_view word) {
-    std::string_view rest = list == nullptr ? "" : list;
-    while (!rest.empty()) {
-        const auto end = rest.find(' ');
-        if (rest.substr(0, end) == word) return true;
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-    }
-    return false;
-}
-
-// Mesa marks the device of a software renderer; a display without device
-// queries counts as hardware, which keeps the window surface.
-bool rendersInSoftware(EGLDisplay display) {
-    const auto queryDisplay =
-        reinterpret_cast<PFNEGLQUERYDISPLAYATTRIBEXTPROC>(eglGetProcAddress("eglQueryDisplayAttribEXT"));
-    const auto queryDevice =
-        reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
-    EGLAttrib device = 0;
-    if (queryDisplay == nullptr || queryDevice == nullptr || !queryDisplay(display, EGL_DEVICE_EXT, &device)) {
-        return false;
-    }
-    return hasWord(queryDevice(reinterpret_cast<EGLDeviceEXT>(device), EGL_EXTENSIONS), "EGL_MESA_device_software");
-}
-
 // A share context's reset notification must match the compositor's, so the
 // robust attributes come first, as the compositor's context was made.
 EGLContext sharedContext(EGLDisplay display, EGLConfig config, EGLContext share) {
@@ -281,7 +256,7 @@ bool GlWindowPresenter::create(std::optional<Route> route) {
 
 bool GlWindowPresenter::chooseRoute(std::optional<Route> wanted) {
     const auto log = ZRLog::logger(m_logCategory);
-    const bool software = rendersInSoftware(m_share->eglDisplay());
+    const bool software = m_share->capabilities().softwareRenderer;
     if (wanted == Route::windowSurface || (!wanted && !software)) {
         m_route = Route::windowSurface;
         return true;

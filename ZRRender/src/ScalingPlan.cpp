@@ -61,6 +61,25 @@ std::optional<QuadUniforms> ScalingPlan::addSurround(const QuadUniforms& tile,
 
 std::optional<QuadUniforms> ScalingPlan::addScaled(const QuadUniforms& tile, const SurfaceViews& views,
                                                    const Rect& direct, float sharpening) {
+    const auto placed = placeScaled(tile, direct, sharpening);
+    if (!placed) return std::nullopt;
+    scaleJobs.push_back({views, placed->job});
+    return placed->drawn;
+}
+
+std::optional<QuadUniforms> ScalingPlan::addScaledOnCpu(const QuadUniforms& tile,
+                                                        std::shared_ptr<const Surface> surface,
+                                                        const Rect& direct, float sharpening) {
+    const auto placed = placeScaled(tile, direct, sharpening);
+    if (!placed) return std::nullopt;
+    cpuScaleJobs.push_back({std::move(surface), placed->job});
+    return placed->drawn;
+}
+
+// The tile's visible part grown by a pixel, packed into the scale scratch: the
+// job resamples into it, the drawn uniforms read it 1:1.
+std::optional<ScalingPlan::Placed> ScalingPlan::placeScaled(const QuadUniforms& tile, const Rect& direct,
+                                                            float sharpening) {
     const auto visiblePart = visible(direct, canvas);
     if (!visiblePart) return std::nullopt;
     const std::int64_t l = floorInt(visiblePart->minX()) - 1, t = floorInt(visiblePart->minY()) - 1;
@@ -74,7 +93,6 @@ std::optional<QuadUniforms> ScalingPlan::addScaled(const QuadUniforms& tile, con
     job.quad = job.shape = {X, Y, f(w), f(h)};
     job.offset = {f(l) - X, f(t) - Y, f(direct.x), f(direct.y)};
     job.srcC[0] = 0;
-    scaleJobs.push_back({views, job});
 
     QuadUniforms drawn = tile;
     drawn.srcA = {f(direct.x) - (f(l) - X), f(direct.y) - (f(t) - Y), 1, 1};
@@ -82,13 +100,13 @@ std::optional<QuadUniforms> ScalingPlan::addScaled(const QuadUniforms& tile, con
     drawn.srcC = {sharpening, 0, 0, 0};
     drawn.srcD = {X, Y, X + f(w), Y + f(h)};
     drawn.taps = {1, 1, draw::flagUnity, 0};
-    return drawn;
+    return Placed{job, drawn};
 }
 
 std::ostream& operator<<(std::ostream& out, const ScalingPlan& plan) {
     return out << "ScalingPlan(" << plan.canvas << ", " << plan.surroundJobs.size()
                << " surround jobs in " << plan.surroundPacker << ", " << plan.scaleJobs.size()
-               << " scale jobs in " << plan.scalePacker << ")";
+               << " scale jobs and " << plan.cpuScaleJobs.size() << " on the CPU in " << plan.scalePacker << ")";
 }
 
 }  // namespace zoriva

@@ -7,19 +7,6 @@
 
 namespace zoriva {
 
-namespace {
-
-constexpr std::size_t bytesPerPixel = 4;
-
-bool holdsWholeImage(const Surface::Pixels& pixels, std::int64_t width, std::int64_t height) {
-    const auto rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
-    if (pixels.bytesPerRow < rowBytes || pixels.bytesPerRow % bytesPerPixel != 0) return false;
-    const std::size_t needed = pixels.bytesPerRow * static_cast<std::size_t>(height - 1) + rowBytes;
-    return pixels.bytes.size() >= needed;
-}
-
-}  // namespace
-
 SurfaceTextureCache::SurfaceTextureCache(std::unique_ptr<SurfaceTextures> textures)
     : m_textures(std::move(textures)) {}
 
@@ -36,7 +23,7 @@ bool SurfaceTextureCache::usable(const Surface& surface, const std::optional<Sur
         }
         return false;
     }
-    return holdsWholeImage(*pixels, w, h);
+    return pixels->holdWholeImage(w, h);
 }
 
 std::optional<SurfaceViews> SurfaceTextureCache::views(const Surface& surface) {
@@ -44,7 +31,7 @@ std::optional<SurfaceViews> SurfaceTextureCache::views(const Surface& surface) {
     if (const auto found = m_entries.find(surface.id()); found != m_entries.end()) {
         Entry& entry = found->second;
         if (entry.width == surface.width() && entry.height == surface.height() && pixels &&
-            holdsWholeImage(*pixels, entry.width, entry.height)) {
+            pixels->holdWholeImage(entry.width, entry.height)) {
             entry.lastUsed = m_frame;
             return refresh(entry, surface, *pixels);
         }

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
+#include <string>
+#include <tuple>
 
 #include "AreaFilter.hpp"
 #include "ImageFixture.hpp"
@@ -100,23 +103,30 @@ struct Reduction {
     std::int64_t srcWidth, srcHeight, dstWidth, dstHeight;
 };
 
-class CompositorReduction : public CompositorFilter, public ::testing::WithParamInterface<Reduction> {};
+std::string pathName(bool onCpu) { return onCpu ? "OnCpu" : "OnGpu"; }
+
+class CompositorReduction : public CompositorFilter,
+                            public ::testing::WithParamInterface<std::tuple<Reduction, bool>> {};
 
 TEST_P(CompositorReduction, EqualsTheExactBoxAverageInGammaSpace) {
-    const Reduction& r = GetParam();
+    const auto& [r, onCpu] = GetParam();
+    compositor->setPrescalesOnCpu(onCpu);
     const Image source = noise(r.srcWidth, r.srcHeight, 3);
     const Image picture = draw(source, {0, 0, double(r.dstWidth), double(r.dstHeight)}, {r.dstWidth, r.dstHeight});
     EXPECT_TRUE(matches(picture, areaReduce(source, r.dstWidth, r.dstHeight, AverageIn::encoded), 1, testName()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, CompositorReduction,
-                         ::testing::Values(Reduction{"TwoToOne", 96, 72, 48, 36},
-                                           Reduction{"ThreeToOne", 96, 72, 32, 24},
-                                           Reduction{"TwoAndAHalf", 200, 100, 80, 40},
-                                           Reduction{"Uneven", 211, 127, 73, 41},
-                                           Reduction{"FivePairsDrawnWithSix", 300, 90, 41, 12},
-                                           Reduction{"TwentyToOne", 400, 60, 20, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(Reduction{"TwoToOne", 96, 72, 48, 36},
+                                                              Reduction{"ThreeToOne", 96, 72, 32, 24},
+                                                              Reduction{"TwoAndAHalf", 200, 100, 80, 40},
+                                                              Reduction{"Uneven", 211, 127, 73, 41},
+                                                              Reduction{"FivePairsDrawnWithSix", 300, 90, 41, 12},
+                                                              Reduction{"TwentyToOne", 400, 60, 20, 3}),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + pathName(std::get<1>(info.param));
+                         });
 
 struct HeavyReduction {
     const char* name;
@@ -124,6 +134,7 @@ struct HeavyReduction {
     FilterSpace space;
     int lowest, highest;  // the source's levels
     AverageIn expectedIn;
+    bool onCpu = true;  // only the gamma space is ever reduced on the CPU
 };
 
 class CompositorHeavyReduction : public CompositorFilter, public ::testing::WithParamInterface<HeavyReduction> {};
@@ -135,6 +146,7 @@ TEST_P(CompositorHeavyReduction, EqualsTheExactAreaFilterInItsSpace) {
     const HeavyReduction& r = GetParam();
     const Image source = noise(r.srcWidth, r.srcHeight, 5, r.lowest, r.highest);
     compositor->setFilterSpace(r.space);
+    compositor->setPrescalesOnCpu(r.onCpu);
     const Image picture = draw(source, {0, 0, double(r.dstWidth), double(r.dstHeight)}, {r.dstWidth, r.dstHeight});
     EXPECT_TRUE(matches(picture, areaReduce(source, r.dstWidth, r.dstHeight, r.expectedIn), 1, testName()));
 }
@@ -144,12 +156,15 @@ constexpr FilterSpace gamma = FilterSpace::gamma, linear = FilterSpace::linear, 
 INSTANTIATE_TEST_SUITE_P(
     NearFourToOne, CompositorHeavyReduction,
     ::testing::Values(HeavyReduction{"WholeFourGamma", 400, 200, 100, 50, gamma, 0, 255, AverageIn::encoded},
+                      HeavyReduction{"WholeFourGammaOnGpu", 400, 200, 100, 50, gamma, 0, 255, AverageIn::encoded, false},
                       HeavyReduction{"WholeFourLinear", 400, 200, 100, 50, linear, 0, 255, AverageIn::linearLight},
                       HeavyReduction{"AboutFourGamma", 407, 222, 100, 54, gamma, 0, 255, AverageIn::encoded},
+                      HeavyReduction{"AboutFourGammaOnGpu", 407, 222, 100, 54, gamma, 0, 255, AverageIn::encoded, false},
                       HeavyReduction{"AboutFourLinear", 407, 222, 100, 54, linear, 0, 255, AverageIn::linearLight},
                       HeavyReduction{"AboutFourAdaptiveDark", 407, 222, 100, 54, adaptive, 0, 60, AverageIn::linearLight},
                       HeavyReduction{"AboutFourAdaptiveLight", 407, 222, 100, 54, adaptive, 200, 255, AverageIn::encoded},
                       HeavyReduction{"ThreeSevenGamma", 370, 185, 100, 50, gamma, 0, 255, AverageIn::encoded},
+                      HeavyReduction{"ThreeSevenGammaOnGpu", 370, 185, 100, 50, gamma, 0, 255, AverageIn::encoded, false},
                       HeavyReduction{"ThreeSevenLinear", 370, 185, 100, 50, linear, 0, 255, AverageIn::linearLight},
                       HeavyReduction{"ThreeSevenAdaptiveDark", 370, 185, 100, 50, adaptive, 0, 60, AverageIn::linearLight},
                       HeavyReduction{"ThreeSevenAdaptiveLight", 370, 185, 100, 50, adaptive, 200, 255, AverageIn::encoded}),
@@ -165,11 +180,46 @@ TEST_F(CompositorFilter, ReductionOfACropAveragesOnlyTheCrop) {
                           .srcRect = {10.0 / 390, 10.0 / 205, 370.0 / 390, 185.0 / 205},
                           .dstRect = {0, 0, 100, 50}};
     const RenderFrame frame{.canvas = {100, 50}, .background = opaqueBlack, .tiles = {tile}, .slate = slate::None{}};
-    for (const FilterSpace space : {FilterSpace::gamma, FilterSpace::linear}) {
-        compositor->setFilterSpace(space);
-        const AverageIn in = space == FilterSpace::gamma ? AverageIn::encoded : AverageIn::linearLight;
-        EXPECT_TRUE(matches(readBack(compositor->renderAndWait(frame)), areaReduce(inner, 100, 50, in), 1,
-                            testName() + (space == FilterSpace::gamma ? ".gamma" : ".linear")));
+    for (const bool onCpu : {true, false}) {
+        for (const FilterSpace space : {FilterSpace::gamma, FilterSpace::linear}) {
+            compositor->setFilterSpace(space);
+            compositor->setPrescalesOnCpu(onCpu);
+            const AverageIn in = space == FilterSpace::gamma ? AverageIn::encoded : AverageIn::linearLight;
+            EXPECT_TRUE(matches(readBack(compositor->renderAndWait(frame)), areaReduce(inner, 100, 50, in), 1,
+                                testName() + (space == FilterSpace::gamma ? ".gamma" : ".linear") + pathName(onCpu)));
+        }
+    }
+}
+
+// The CPU reduces into the same scratch rectangle the GPU would and the
+// picture is drawn from it 1:1, so both paths give the same picture, rims,
+// rounded corners, a fractional crop, a half-pixel placement and a tile partly
+// off the canvas included; only the GPU uploads the surface.
+TEST_F(CompositorFilter, ReductionsOnTheCpuDrawTheSamePictureAsOnTheGpu) {
+    const auto source = surfaceFrom(noise(384, 216, 7));
+    const auto tile = [&](Rect src, Rect dst, float radius, float opacity, std::optional<RGBA> frame) {
+        return RenderTile{.source = tileSource::Surface{source}, .srcRect = src, .dstRect = dst,
+                          .opacity = opacity, .cornerRadius = radius, .frameColor = frame};
+    };
+    const RenderFrame frame{.canvas = {192, 108}, .background = {0.1, 0.2, 0.3, 1},
+                            .tiles = {tile({0, 0, 1, 1}, {1.6, 27.45, 94.4, 53.1}, 6, 1, std::nullopt),
+                                      tile({0.1, 0.05, 0.7, 0.8}, {97.3, 30.2, 80, 40}, 0, 0.8, RGBA{1, 0.5, 0, 1}),
+                                      tile({0, 0, 1, 1}, {150, 80, 60, 40}, 3, 1, std::nullopt)},
+                            .slate = slate::None{}};
+    for (const float sharpening : {0.0f, 1.0f}) {
+        compositor->setSharpening(sharpening);
+        compositor->setPrescalesOnCpu(true);
+        const auto before = compositor->usage().surfaceTexturesMade;
+        const Image onCpu = readBack(compositor->renderAndWait(frame));
+        EXPECT_EQ(compositor->usage().surfaceTexturesMade, before);
+        compositor->setPrescalesOnCpu(false);
+        const Image onGpu = readBack(compositor->renderAndWait(frame));
+        EXPECT_EQ(compositor->usage().surfaceTexturesMade, before + 1);
+        // Sharpening by 1 weighs a texel 1.5 and its neighbours -0.125 each, over
+        // 0.5: one level apart before it, at most three after.
+        const int tolerance = sharpening > 0 ? 3 : 1;
+        EXPECT_TRUE(matches(onCpu, onGpu, tolerance, testName() + (sharpening > 0 ? ".sharpened" : "")));
+        compositor->purgeCaches();
     }
 }
 
@@ -184,14 +234,17 @@ TEST_F(CompositorFilter, FineGratingReducedByTwoAndAHalfShowsNoBeat) {
         }
         return image;
     }();
-    const Image picture = draw(source, {0, 0, 200, 16}, {200, 16});
-    EXPECT_TRUE(matches(picture, areaReduce(source, 200, 16, AverageIn::encoded), 1, testName()));
-    for (std::int64_t y = 0; y < 16; ++y) {
-        for (std::int64_t x = 0; x + 4 <= 200; ++x) {
-            int sum = 0;
-            for (std::int64_t i = 0; i < 4; ++i) sum += picture.at(x + i, y)[1];
-            EXPECT_NEAR(sum / 4.0, 127.5, 1.0) << "at " << x << "," << y;
-            if (::testing::Test::HasFailure()) return;
+    for (const bool onCpu : {true, false}) {
+        compositor->setPrescalesOnCpu(onCpu);
+        const Image picture = draw(source, {0, 0, 200, 16}, {200, 16});
+        EXPECT_TRUE(matches(picture, areaReduce(source, 200, 16, AverageIn::encoded), 1, testName() + pathName(onCpu)));
+        for (std::int64_t y = 0; y < 16; ++y) {
+            for (std::int64_t x = 0; x + 4 <= 200; ++x) {
+                int sum = 0;
+                for (std::int64_t i = 0; i < 4; ++i) sum += picture.at(x + i, y)[1];
+                EXPECT_NEAR(sum / 4.0, 127.5, 1.0) << "at " << x << "," << y << pathName(onCpu);
+                if (::testing::Test::HasFailure()) return;
+            }
         }
     }
 }

@@ -164,27 +164,32 @@ using CompositorPrograms = ImageTest;
 
 // A new compositor has its programs for enlargements and reductions up to 5:1
 // ready, so the first frame at such a ratio compiles nothing; a steeper one
-// has its own compiled.
+// has its own compiled, unless the CPU reduces it and it is drawn 1:1.
 TEST_F(CompositorPrograms, FirstFramesUpToFiveToOneCompileNothing) {
+    ASSERT_TRUE(compositor->prescalesOnCpu()) << "the tests run on a software renderer";
     const auto surface = surfaceFrom(Image::filled(400, 300, {90, 120, 150, 255}));
     const auto compiled = [&] { return compositor->programs().origins().compiled; };
-    const std::int64_t atCreation = compiled();
+    EXPECT_GT(compiled(), 0);
     const struct {
         Rect place;
+        bool onCpu;
         bool compiles;
     } cases[] = {
-        {{0, 0, 600, 450}, false},  // enlarged
-        {{0, 0, 177, 133}, false},  // 2.26:1
-        {{0, 0, 90, 80}, false},    // 4.4:1 across, 3.75:1 down
-        {{0, 0, 200, 70}, false},   // 2:1 across, 4.3:1 down
-        {{0, 0, 48, 36}, true},     // 8.3:1
+        {{0, 0, 600, 450}, false, false},  // enlarged
+        {{0, 0, 177, 133}, false, false},  // 2.26:1
+        {{0, 0, 90, 80}, false, false},    // 4.4:1 across, 3.75:1 down
+        {{0, 0, 200, 70}, false, false},   // 2:1 across, 4.3:1 down
+        {{0, 0, 177, 133}, true, false},
+        {{0, 0, 90, 80}, true, false},
+        {{0, 0, 48, 36}, true, false},     // 8.3:1
+        {{0, 0, 48, 36}, false, true},
     };
     for (const auto& c : cases) {
+        compositor->setPrescalesOnCpu(c.onCpu);
         const std::int64_t before = compiled();
         ASSERT_TRUE(compositor->renderAndWait(frameOf({600, 450}, {surfaceTile(surface, c.place)})));
-        EXPECT_EQ(compiled() > before, c.compiles) << c.place;
+        EXPECT_EQ(compiled() > before, c.compiles) << c.place << (c.onCpu ? " on the CPU" : " on the GPU");
     }
-    EXPECT_GT(atCreation, 0);
 }
 
 }  // namespace

@@ -35,10 +35,11 @@ std::string describe(const GlDiagnostics& gl) {
     std::string text = fmt::format("OpenGL: {}, {}, on {}\n", c.renderer, c.version,
                                    gl.platform ? platformName(*gl.platform) : "?");
     text += fmt::format("  GLSL {}; core profile {}, surfaceless context {}, texture views {}, robustness {}, "
-                        "timer query {}, program binary {}; max texture {}, uniform offset alignment {}\n",
+                        "timer query {}, program binary {}, software renderer {}; max texture {}, "
+                        "uniform offset alignment {}\n",
                         c.shadingLanguageVersion, yesNo(c.coreProfile), yesNo(c.surfacelessContext),
                         yesNo(c.textureView), yesNo(c.robustness), yesNo(c.timerQuery), yesNo(c.programBinary),
-                        c.maxTextureSize, c.uniformBufferOffsetAlignment);
+                        yesNo(c.softwareRenderer), c.maxTextureSize, c.uniformBufferOffsetAlignment);
     const std::string shortfall = c.shortfall();
     text += shortfall.empty() ? "  Compositor: can run\n" : fmt::format("  Compositor: cannot run, needs {}\n", shortfall);
     return text;
@@ -63,6 +64,7 @@ nlohmann::json toJson(const GlDiagnostics& gl) {
                               {"robustness", c.robustness},
                               {"timerQuery", c.timerQuery},
                               {"programBinary", c.programBinary},
+                              {"softwareRenderer", c.softwareRenderer},
                               {"maxTextureSize", c.maxTextureSize},
                               {"uniformBufferOffsetAlignment", c.uniformBufferOffsetAlignment}}},
             {"shortfall", c.shortfall()},

@@ -31,6 +31,9 @@ public:
     struct Pixels {
         std::span<const std::uint8_t> bytes{};
         std::size_t bytesPerRow = 0;
+
+        // Whether the rows hold a whole width x height image of four-byte pixels.
+        bool holdWholeImage(std::int64_t width, std::int64_t height) const;
     };
 
     virtual ~Surface() = default;

@@ -19,6 +19,7 @@ struct GlCapabilities {
     bool robustness = false;          // a lost context is reported (KHR_robustness)
     bool timerQuery = false;          // GPU time per frame
     bool programBinary = false;       // at least one program binary format
+    bool softwareRenderer = false;    // Mesa's software device (EGL_MESA_device_software), such as llvmpipe
     std::int32_t maxTextureSize = 0;
     std::int32_t uniformBufferOffsetAlignment = 0;
 

@@ -3,7 +3,9 @@
 // share group.
 //
 // A frame is up to three passes in order: surround maps (adaptive filter
-// space only), prescaled tiles (sharpening only), then the Stage: the
+// space only), prescaled tiles (sharpening, or on a software renderer the
+// larger reductions in gamma space, which the CPU computes and uploads;
+// see CpuPrescale), then the Stage: the
 // background, then every draw of the frame's chrome and tiles in order, with
 // premultiplied source-over blending. Captured surfaces are uploaded once per
 // change of content (see SurfaceTextureCache).
@@ -22,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "zoriva/foundation/RGBA.hpp"
 #include "zoriva/render/Compositor.hpp"
@@ -29,6 +32,7 @@
 #include "zoriva/render/GlContext.hpp"
 #include "zoriva/render/GlPrograms.hpp"
 #include "zoriva/render/GlSurface.hpp"
+#include "zoriva/render/QuadUniforms.hpp"
 #include "zoriva/render/RenderStats.hpp"
 #include "zoriva/render/RenderStrings.hpp"
 #include "zoriva/render/TextRasterizer.hpp"
@@ -82,6 +86,10 @@ public:
     void setTileOutline(std::optional<RGBA> outline);
     RenderStrings strings() const;
     void setStrings(RenderStrings strings);
+    // Whether large gamma-space reductions are computed on the CPU; at first,
+    // whether the context renders in software.
+    bool prescalesOnCpu() const;
+    void setPrescalesOnCpu(bool onCpu);
 
     RenderStats lastStats() const;
     Usage usage() const;
@@ -94,6 +102,7 @@ private:
         FilterSpace filterSpace = FilterSpace::gamma;
         std::optional<RGBA> tileOutline{};
         RenderStrings strings{};
+        bool prescaleOnCpu = false;
     };
     struct Frame;
     struct GlObjects;
@@ -103,7 +112,10 @@ private:
     std::shared_ptr<Surface> addTile(const RenderTile& tile, Chrome& chrome, ScalingPlan& plan);
     std::shared_ptr<Surface> addSurfaceTile(const RenderTile& tile, const std::shared_ptr<Surface>& surface,
                                             Chrome& chrome, ScalingPlan& plan);
+    std::optional<QuadUniforms> addCpuScaled(const QuadUniforms& uniforms, const RenderTile& tile,
+                                             const std::shared_ptr<Surface>& surface, ScalingPlan& plan);
     bool encode(const Frame& frame, std::uint32_t framebuffer, const RenderFrame& picture);
+    bool uploadCpuScaled(const ScalingPlan& plan, std::uint32_t scratch);
     void collectTimer(bool wait);
 
     std::shared_ptr<GlContext> m_context;
@@ -116,6 +128,7 @@ private:
     std::unique_ptr<ScratchTarget> m_surroundScratch;
     std::unique_ptr<ScratchTarget> m_scaleScratch;
     Settings m_settings{};
+    std::vector<std::uint8_t> m_cpuScaled{};
     RenderStats m_stats{};
     std::int64_t m_pendingSurfaceTiles = 0;
     bool m_timerPending = false;
