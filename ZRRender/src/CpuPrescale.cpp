@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #include "zoriva/render/AxisMapping.hpp"
@@ -154,12 +155,15 @@ bool prescaleOnCpu(const Surface::Pixels& pixels, std::int64_t width, std::int64
     const AxisTaps xs = axisTaps(x, width), ys = axisTaps(y, height);
     const std::size_t columns = xs.begin.size() - 1, rows = ys.begin.size() - 1;
     rgba.resize(columns * rows * channels);
-    // Two threads, like the software renderer's own.
+    // Two threads, like the software renderer's own; one when no thread can be had.
     const std::size_t half = rows / 2;
     std::thread lower;
     if (half >= minRowsPerThread) {
-        lower = std::thread(resampleRows, std::cref(pixels), std::cref(xs), std::cref(ys), half, rows,
-                            rgba.data() + half * columns * channels);
+        try {
+            lower = std::thread(resampleRows, std::cref(pixels), std::cref(xs), std::cref(ys), half, rows,
+                                rgba.data() + half * columns * channels);
+        } catch (const std::system_error&) {
+        }
     }
     resampleRows(pixels, xs, ys, 0, lower.joinable() ? half : rows, rgba.data());
     if (lower.joinable()) lower.join();
