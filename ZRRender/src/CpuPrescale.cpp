@@ -88,18 +88,13 @@ AxisTaps axisTaps(const AxisUniforms& a, std::int64_t size) {
     return result;
 }
 
-AxisUniforms xAxis(const QuadUniforms& job) {
-    return {.length = job.quad[2], .start = job.quad[0], .toCanvas = job.offset[0],
-            .tileOrigin = job.offset[2], .origin = job.srcA[0], .scale = job.srcA[2], .footprint = job.srcB[2],
-            .aligned = (job.taps[2] & draw::flagAlignedX) != 0, .firstTexel = job.srcD[0],
-            .endTexel = job.srcD[2], .pairs = job.taps[0]};
-}
-
-AxisUniforms yAxis(const QuadUniforms& job) {
-    return {.length = job.quad[3], .start = job.quad[1], .toCanvas = job.offset[1],
-            .tileOrigin = job.offset[3], .origin = job.srcA[1], .scale = job.srcA[3], .footprint = job.srcB[3],
-            .aligned = (job.taps[2] & draw::flagAlignedY) != 0, .firstTexel = job.srcD[1],
-            .endTexel = job.srcD[3], .pairs = job.taps[1]};
+// Axis 0 is x, axis 1 is y.
+AxisUniforms axisUniforms(const QuadUniforms& job, std::size_t axis) {
+    const std::int32_t aligned = axis == 0 ? draw::flagAlignedX : draw::flagAlignedY;
+    return {.length = job.quad[2 + axis], .start = job.quad[axis], .toCanvas = job.offset[axis],
+            .tileOrigin = job.offset[2 + axis], .origin = job.srcA[axis], .scale = job.srcA[2 + axis],
+            .footprint = job.srcB[2 + axis], .aligned = (job.taps[2] & aligned) != 0,
+            .firstTexel = job.srcD[axis], .endTexel = job.srcD[2 + axis], .pairs = job.taps[axis]};
 }
 
 std::uint8_t level(float value) { return static_cast<std::uint8_t>(std::min(value + 0.5f, 255.0f)); }
@@ -150,7 +145,7 @@ bool worthPrescalingOnCpu(const QuadUniforms& tile) {
 
 bool prescaleOnCpu(const Surface::Pixels& pixels, std::int64_t width, std::int64_t height,
                    const QuadUniforms& job, std::vector<std::uint8_t>& rgba) {
-    const AxisUniforms x = xAxis(job), y = yAxis(job);
+    const AxisUniforms x = axisUniforms(job, 0), y = axisUniforms(job, 1);
     if (!pixels.holdWholeImage(width, height) || !describesFilter(x) || !describesFilter(y)) return false;
     const AxisTaps xs = axisTaps(x, width), ys = axisTaps(y, height);
     const std::size_t columns = xs.begin.size() - 1, rows = ys.begin.size() - 1;
