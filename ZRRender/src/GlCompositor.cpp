@@ -84,6 +84,8 @@ struct GlCompositor::GlObjects {
 struct GlCompositor::Frame {
     std::vector<Draw> draws;
     ScalingPlan plan;
+    std::optional<ScratchTarget::Texture> surround{};
+    std::optional<ScratchTarget::Texture> scaled{};
 };
 
 GlCompositor::GlCompositor(std::shared_ptr<GlContext> context, std::unique_ptr<TextRasterizer> rasterizer,
@@ -151,8 +153,9 @@ RenderFrame resamplingPicture() {
 // now, through the same passes, moves that cost to start-up for every tile
 // whose pairs fit in 3 x 3 (any built variant that covers a tile draws it), so
 // the first frame of such a ratio is not late; where reductions are computed
-// on the CPU, a second drawing builds the programs that draw them 1:1. It uses a pool and a surface
-// cache of its own, so no target, texture or count stays behind.
+// on the CPU, a second drawing builds the programs that draw them 1:1. It
+// uses a pool and a surface cache of its own, so no target, texture or count
+// stays behind.
 void GlCompositor::prepareResampling() {
     auto pool = std::make_unique<TargetPool>(m_context);
     auto surfaces = std::make_unique<SurfaceTextureCache>(std::make_unique<GlSurfaceTextures>());
@@ -223,6 +226,7 @@ std::shared_ptr<GlSurface> GlCompositor::renderLocked(const RenderFrame& picture
 
     while (glGetError() != GL_NO_ERROR) {
     }
+    if (!prepareScratch(frame)) return nullptr;
     if (m_gl->timer) glBeginQuery(GL_TIME_ELAPSED, m_gl->timer);
     const bool encoded = encode(frame, target->framebuffer, picture);
     if (m_gl->timer) glEndQuery(GL_TIME_ELAPSED);
@@ -368,23 +372,31 @@ void drawQuad() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); }
 
 }  // namespace
 
-bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const RenderFrame& picture) {
-    GlObjects& gl = *m_gl;
-    GlPrograms& programs = *m_programs;
+// The scratch textures the frame's passes need, with the CPU's share of the
+// scale pass already in place; done before the frame's GPU time is counted.
+bool GlCompositor::prepareScratch(Frame& frame) {
     const ScalingPlan& plan = frame.plan;
-    std::optional<ScratchTarget::Texture> surround, scaled;
     if (!plan.surroundJobs.empty()) {
-        surround = m_surroundScratch->texture(plan.surroundPacker.width, plan.surroundPacker.usedHeight);
-        if (!surround) return false;
+        frame.surround = m_surroundScratch->texture(plan.surroundPacker.width, plan.surroundPacker.usedHeight);
+        if (!frame.surround) return false;
     } else {
         m_surroundScratch->idleFrame();
     }
     if (!plan.scaleJobs.empty() || !plan.cpuScaleJobs.empty()) {
-        scaled = m_scaleScratch->texture(plan.scalePacker.width, plan.scalePacker.usedHeight);
-        if (!scaled || !uploadCpuScaled(plan, scaled->texture)) return false;
+        frame.scaled = m_scaleScratch->texture(plan.scalePacker.width, plan.scalePacker.usedHeight);
+        if (!frame.scaled || !uploadCpuScaled(plan, frame.scaled->texture)) return false;
     } else {
         m_scaleScratch->idleFrame();
     }
+    return true;
+}
+
+bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const RenderFrame& picture) {
+    GlObjects& gl = *m_gl;
+    GlPrograms& programs = *m_programs;
+    const ScalingPlan& plan = frame.plan;
+    const auto& surround = frame.surround;
+    const auto& scaled = frame.scaled;
 
     UniformUpload upload(static_cast<std::size_t>(gl.uniformStride));
     std::vector<std::size_t> surroundAt, scaleAt, stageAt;

@@ -114,6 +114,7 @@ private:
                                             Chrome& chrome, ScalingPlan& plan);
     std::optional<QuadUniforms> addCpuScaled(const QuadUniforms& uniforms, const RenderTile& tile,
                                              const std::shared_ptr<Surface>& surface, ScalingPlan& plan);
+    bool prepareScratch(Frame& frame);
     bool encode(const Frame& frame, std::uint32_t framebuffer, const RenderFrame& picture);
     bool uploadCpuScaled(const ScalingPlan& plan, std::uint32_t scratch);
     void collectTimer(bool wait);
