@@ -227,11 +227,12 @@ TEST(X11Capture, ConfigurationChangesApplyInPlace) {
     EXPECT_EQ(first->pixelSize, (PixelSize{640, 480}));
 
     harness.reconcile({harness.request("a", 0, PixelSize{320, 240}, 30)});
-    // Frames delivered once the update returned have the new size.
-    const auto smaller = harness.frameAfter("a", harness.service->latestFrame("a")->sequence);
-    ASSERT_TRUE(smaller);
+    // The update composes one frame of the new size, which may already be the
+    // latest when it returns; nothing on the desk moves to make another.
     Image expected = Image::filled(320, 240, red);
     expected.fill({0, 0, 160, 120}, green);
+    const auto smaller = harness.frameShowing("a", first->sequence, expected);
+    ASSERT_TRUE(smaller);
     EXPECT_TRUE(matches("resized", Image::of(*smaller), expected));
     // Updated, not restarted: the slot and its counters carried on.
     EXPECT_GE(harness.service->stats().at("a").delivered, 2u);
