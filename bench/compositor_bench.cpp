@@ -97,28 +97,31 @@ void BM_Compositor_DeskFourDisplays(benchmark::State& state) {
 }
 BENCHMARK(BM_Compositor_DeskFourDisplays)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Compositor_SplitFromFull4K(benchmark::State& state) {
+// Split from two full 3840x2160 pictures, changing every frame or not at all.
+void splitFromFull4K(benchmark::State& state, bool changing, Reductions reductions) {
     const auto left = texturedSurface(3840, 2160, 1), right = texturedSurface(3840, 2160, 2);
     const RenderFrame frame{.canvas = canvas1080, .background = {}, .tiles = {tile(left, leftTile), tile(right, rightTile)}, .slate = slate::None{}};
-    runFrames(state, frame, {left, right});
+    runFrames(state, frame, changing ? std::vector{left, right} : std::vector<std::shared_ptr<MemorySurface>>{},
+              reductions);
+}
+
+void BM_Compositor_SplitFromFull4K(benchmark::State& state) {
+    splitFromFull4K(state, true, Reductions::asTheRendererSuits);
 }
 BENCHMARK(BM_Compositor_SplitFromFull4K)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frame with the reductions drawn by the GPU, as on a hardware
 // renderer: on a software one, what computing them on the CPU saves.
 void BM_Compositor_SplitFromFull4KOnGpu(benchmark::State& state) {
-    const auto left = texturedSurface(3840, 2160, 1), right = texturedSurface(3840, 2160, 2);
-    const RenderFrame frame{.canvas = canvas1080, .background = {}, .tiles = {tile(left, leftTile), tile(right, rightTile)}, .slate = slate::None{}};
-    runFrames(state, frame, {left, right}, Reductions::onTheGpu);
+    splitFromFull4K(state, true, Reductions::onTheGpu);
 }
 BENCHMARK(BM_Compositor_SplitFromFull4KOnGpu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same frame with both pictures unchanged, so nothing is uploaded: the
-// difference from BM_Compositor_SplitFromFull4K is the uploads' share.
+// The same frame with both pictures unchanged. Where the GPU reduces, nothing
+// is uploaded, so the difference from BM_Compositor_SplitFromFull4K is the
+// uploads' share; where the CPU reduces, it resamples every frame either way.
 void BM_Compositor_SplitFromFull4KStill(benchmark::State& state) {
-    const auto left = texturedSurface(3840, 2160, 1), right = texturedSurface(3840, 2160, 2);
-    const RenderFrame frame{.canvas = canvas1080, .background = {}, .tiles = {tile(left, leftTile), tile(right, rightTile)}, .slate = slate::None{}};
-    runFrames(state, frame, {});
+    splitFromFull4K(state, false, Reductions::asTheRendererSuits);
 }
 BENCHMARK(BM_Compositor_SplitFromFull4KStill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
