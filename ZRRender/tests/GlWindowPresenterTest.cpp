@@ -89,6 +89,7 @@ using Route = GlWindowPresenter::Route;
 
 ::testing::AssertionResult shows(const SharedFrame& frame, const ExpectedPixel& expected, const std::string& name,
                                  int tolerance = 1) {
+    if (frame.width == 0) return ::testing::AssertionFailure() << "the window was not viewable";
     const auto wrong = x11::testing::mismatchedPixels(frame, expected, tolerance);
     if (wrong == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wrong << " pixels differ; see "

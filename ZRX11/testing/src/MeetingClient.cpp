@@ -4,6 +4,7 @@
 #include <sys/shm.h>
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include <xcb/composite.h>
@@ -83,6 +84,25 @@ private:
     xcb_pixmap_t m_pixmap;
 };
 
+// Every other client held still until this ends. The grab's round trip
+// means requests other clients sent before it are done, their events sent.
+class ServerGrab {
+public:
+    explicit ServerGrab(xcb_connection_t* connection) : m_connection(connection) {
+        xcb_grab_server(connection);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    ~ServerGrab() {
+        xcb_ungrab_server(m_connection);
+        xcb_flush(m_connection);
+    }
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+private:
+    xcb_connection_t* m_connection;
+};
+
 }  // namespace
 
 std::uint32_t SharedFrame::rgb(std::int32_t x, std::int32_t y) const {
@@ -140,16 +160,7 @@ SharedFrame MeetingClient::capture(const SharedScreen& screen) {
 
 SharedFrame MeetingClient::captureStill(const SharedScreen& screen, const std::function<void()>& whileStill) {
     xcb_connection_t* c = m_connection.get();
-    xcb_grab_server(c);
-    // A round trip: requests other clients sent before the grab are done, and their events sent.
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    struct Release {
-        xcb_connection_t* connection;
-        ~Release() {
-            xcb_ungrab_server(connection);
-            xcb_flush(connection);
-        }
-    } release{c};
+    const ServerGrab grab(c);
     whileStill();
     return capture(screen);
 }
@@ -164,12 +175,21 @@ SharedFrame MeetingClient::captureWindow(xcb_window_t window) {
         }
         m_redirected.insert(window);
     }
-    const NamedPixmap pixmap(c, window);
-    const auto geometry = reply(c, "GetGeometry", xcb_get_geometry(c, pixmap.id()), xcb_get_geometry_reply);
+    // A window the window manager is still mapping (or reparenting) has no
+    // pixmap to read, and a share offers no frame for it yet.
+    std::optional<NamedPixmap> pixmap;
+    {
+        const ServerGrab grab(c);
+        const auto attributes = reply(c, "GetWindowAttributes", xcb_get_window_attributes(c, window),
+                                      xcb_get_window_attributes_reply);
+        if (require(attributes).map_state != XCB_MAP_STATE_VIEWABLE) return {};
+        pixmap.emplace(c, window);
+    }
+    const auto geometry = reply(c, "GetGeometry", xcb_get_geometry(c, pixmap->id()), xcb_get_geometry_reply);
     const std::int32_t width = require(geometry).width;
     const std::int32_t height = geometry->height;
     const auto image = reply(c, "GetImage",
-                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap.id(), 0, 0, std::uint16_t(width),
+                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap->id(), 0, 0, std::uint16_t(width),
                                            std::uint16_t(height), ~0u),
                              xcb_get_image_reply);
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;

@@ -62,7 +62,9 @@ public:
     // counted) matches the picture exactly.
     SharedFrame captureStill(const SharedScreen& screen, const std::function<void()>& whileStill);
     // The window's own pixels, the frame a window share sends. The first call
-    // for a window redirects it, as a client does when the share begins.
+    // for a window redirects it, as a client does when the share begins. A
+    // window not viewable (not yet mapped by the window manager) gives an
+    // empty frame, as a share sends nothing for it.
     SharedFrame captureWindow(xcb_window_t window);
 
 private:
