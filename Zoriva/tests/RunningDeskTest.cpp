@@ -402,15 +402,12 @@ TEST_F(RunningDeskTest, HoldingTheMainWindowsPanicButtonForHalfASecondBlanksTheS
     ASSERT_TRUE(panic) << "the main window's Panic button was not found";
     desk.movePointer(area.x + panic->x, area.y + panic->y);
 
-    // A press released well before the half second is no panic: the picture
-    // keeps both windows past it. The press lasting is what is tested, so it
-    // is timed.
+    // A click is no panic: the picture keeps both windows past it. The hold
+    // is timed on the application's clock, so the press and release go out
+    // back to back: a held press under test load could outlast half a
+    // second there while the application is stalled.
     call.markFrames();
-    desk.pressButton(1);
-    const PictureWait pressed200 = call.awaitPicture(blanked, 200ms);
-    desk.releaseButton(1);
-    EXPECT_FALSE(pressed200.good) << "a press blanked the Stage before 200 ms";
-    call.markFrames();
+    desk.click(1);
     const PictureWait tapped = call.awaitPicture(blanked, 1500ms);
     EXPECT_FALSE(tapped.good) << "a short press blanked the Stage";
     if (tapped.good) x11::testing::writeFramePng(::testing::TempDir() + "panic-tap.png", *tapped.frame);
