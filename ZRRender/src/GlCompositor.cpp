@@ -74,6 +74,7 @@ private:
 struct GlCompositor::GlObjects {
     GLuint vertexArray = 0;
     GLuint sampler = 0;
+    GLuint nearestSampler = 0;  // for copies, which llvmpipe blits only through a nearest sampler
     GLuint uniformBuffer = 0;
     GLsizeiptr uniformCapacity = 0;
     GLsizeiptr uniformStride = 0;
@@ -104,6 +105,11 @@ GlCompositor::GlCompositor(std::shared_ptr<GlContext> context, std::unique_ptr<T
     glSamplerParameteri(gl.sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenSamplers(1, &gl.nearestSampler);
+    glSamplerParameteri(gl.nearestSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(gl.nearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(gl.nearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(gl.nearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenBuffers(1, &gl.uniformBuffer);
     const GLsizeiptr alignment = std::max(m_context->capabilities().uniformBufferOffsetAlignment, 16);
     gl.uniformStride = (GLsizeiptr(sizeof(QuadUniforms)) + alignment - 1) / alignment * alignment;
@@ -182,6 +188,7 @@ GlCompositor::~GlCompositor() {
     const GlObjects& gl = *m_gl;
     glDeleteVertexArrays(1, &gl.vertexArray);
     glDeleteSamplers(1, &gl.sampler);
+    glDeleteSamplers(1, &gl.nearestSampler);
     glDeleteBuffers(1, &gl.uniformBuffer);
     glDeleteTextures(1, &gl.placeholderSurround);
     if (gl.timer) glDeleteQueries(1, &gl.timer);
@@ -302,7 +309,8 @@ std::shared_ptr<Surface> GlCompositor::addSurfaceTile(const RenderTile& tile,
             return surface;
         }
     }
-    const auto views = mapped ? m_surfaces->views(*surface) : std::nullopt;
+    const bool filtersInLinearLight = mapped && !mapped->isUnity && m_settings.filterSpace != FilterSpace::gamma;
+    const auto views = mapped ? m_surfaces->views(*surface, filtersInLinearLight) : std::nullopt;
     if (!mapped || !views) {
         chrome.unavailable(tile);
         return nullptr;
@@ -470,16 +478,20 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
             blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
             blending = blend;
         }
+        const auto tileProgram = [&](const ProgramVariant& variant) {
+            glBindSampler(encodedUnit, variant.copy ? gl.nearestSampler : gl.sampler);
+            return programs(GlPrograms::tile, variant);
+        };
         const GLuint program = std::visit(
             Overloaded{[&](const draw::Tile& tile) {
                            bindTexture(encodedUnit, tile.views.encoded);
                            bindTexture(linearUnit, tile.views.linear);
-                           return programs(GlPrograms::tile, tileVariant(frame.draws[i].uniforms));
+                           return tileProgram(tileVariant(frame.draws[i].uniforms));
                        },
                        [&](const draw::ScaledTile&) {
                            bindTexture(encodedUnit, scaled ? scaled->texture : 0);
                            bindTexture(linearUnit, scaled ? scaled->texture : 0);
-                           return programs(GlPrograms::tile, tileVariant(frame.draws[i].uniforms));
+                           return tileProgram(tileVariant(frame.draws[i].uniforms));
                        },
                        [&](const draw::Text& text) {
                            const auto* mask = dynamic_cast<const GlTextTexture*>(text.texture.get());

@@ -96,8 +96,8 @@ GlPrograms::GlPrograms(const GlContext& context, std::optional<std::filesystem::
       m_cacheKey(fileKey(context)) {
     try {
         for (const Program program : {shape, shadow, text}) m_programs[program] = build(program, {});
-        for (const bool interior : {false, true}) {
-            const ProgramVariant unity{.unity = true, .interior = interior};
+        for (const ProgramVariant unity : {ProgramVariant{.unity = true}, ProgramVariant{.unity = true, .interior = true},
+                                           ProgramVariant{.unity = true, .interior = true, .copy = true}}) {
             const std::uint32_t built = build(tile, unity);
             m_variants[fileName(tile, unity)] = built;
             m_built.push_back({tile, unity, built});
@@ -168,7 +168,7 @@ std::uint32_t GlPrograms::build(Program index, const ProgramVariant& variant) {
         }
     }
 
-    const GLuint vertex = compile(GL_VERTEX_SHADER, ShaderSource::vertexEntry);
+    const GLuint vertex = compile(GL_VERTEX_SHADER, ShaderSource::vertexEntry, variant);
     GLuint fragment = 0;
     try {
         fragment = compile(GL_FRAGMENT_SHADER, entry, variant);

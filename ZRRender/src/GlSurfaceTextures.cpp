@@ -6,10 +6,9 @@ namespace zoriva {
 
 namespace {
 
-void readAsBgra(GLuint texture) {
-    static constexpr GLint swizzle[] = {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA};
+void filterLinearly(GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -27,12 +26,8 @@ std::optional<SurfaceViews> GlSurfaceTextures::make(std::int64_t width, std::int
     drainErrors();
     SurfaceViews views;
     glGenTextures(1, &views.encoded);
-    glBindTexture(GL_TEXTURE_2D, views.encoded);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, GLsizei(width), GLsizei(height));
-    glGenTextures(1, &views.linear);
-    glTextureView(views.linear, GL_TEXTURE_2D, views.encoded, GL_SRGB8_ALPHA8, 0, 1, 0, 1);
-    readAsBgra(views.encoded);
-    readAsBgra(views.linear);
+    filterLinearly(views.encoded);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) {
         release(views);
@@ -41,14 +36,35 @@ std::optional<SurfaceViews> GlSurfaceTextures::make(std::int64_t width, std::int
     return views;
 }
 
+std::uint32_t GlSurfaceTextures::makeLinear(std::int64_t width, std::int64_t height) {
+    static constexpr GLint swizzle[] = {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA};
+    drainErrors();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    filterLinearly(texture);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_SRGB8_ALPHA8, GLsizei(width), GLsizei(height));
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    return texture;
+}
+
 bool GlSurfaceTextures::upload(const SurfaceViews& views, const Surface::Pixels& pixels,
                                std::int64_t width, std::int64_t height) {
     drainErrors();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pixels.bytesPerRow / 4));
     glBindTexture(GL_TEXTURE_2D, views.encoded);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_RGBA,
-                    GL_UNSIGNED_BYTE, pixels.bytes.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE,
+                    pixels.bytes.data());
+    if (views.linear != 0) {
+        glBindTexture(GL_TEXTURE_2D, views.linear);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                        pixels.bytes.data());
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return glGetError() == GL_NO_ERROR;

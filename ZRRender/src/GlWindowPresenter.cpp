@@ -35,11 +35,13 @@ void main() {
 }
 )";
 
+// textureLod keeps llvmpipe off its blit path, which swaps red and blue when
+// it scales a BGRA picture into a BGRA window (Mesa 22.3).
 constexpr const char* fragmentSource = R"(#version 430 core
 layout(binding = 0) uniform sampler2D picture;
 in vec2 uv;
 out vec4 colour;
-void main() { colour = vec4(texture(picture, uv).rgb, 1.0); }
+void main() { colour = vec4(textureLod(picture, uv, 0.0).rgb, 1.0); }
 )";
 
 std::string eglCode() {

@@ -6,6 +6,7 @@
 
 #include "zoriva/render/AxisMapping.hpp"
 #include "zoriva/render/Draw.hpp"
+#include "zoriva/render/TileParts.hpp"
 
 namespace zoriva {
 
@@ -38,7 +39,9 @@ std::int32_t compiledPairs(std::int32_t pairs) {
 ProgramVariant tileVariant(const QuadUniforms& u) {
     const bool interior = (u.taps[2] & draw::flagInterior) != 0;
     if ((u.taps[2] & draw::flagUnity) != 0) {
-        return {.unity = true, .sharpened = u.srcC[0] > 0, .interior = interior};
+        const bool sharpened = u.srcC[0] > 0;
+        return {.unity = true, .sharpened = sharpened, .interior = interior,
+                .copy = !sharpened && isOpaqueInterior(u)};
     }
     ProgramVariant variant = resampling(u);
     variant.interior = interior;
@@ -72,6 +75,7 @@ std::string ProgramVariant::defines() const {
     if (unity) text += "#define ZR_UNITY 1\n";
     if (sharpened) text += "#define ZR_SHARPEN 1\n";
     if (interior) text += "#define ZR_INTERIOR 1\n";
+    if (copy) text += "#define ZR_COPY 1\n";
     text += define("ZR_SPACE", static_cast<std::int32_t>(space));
     text += define("ZR_PAIRS_X", pairsX);
     text += define("ZR_PAIRS_Y", pairsY);
@@ -84,6 +88,7 @@ std::string ProgramVariant::name() const {
     text += "_s" + std::to_string(static_cast<int>(space)) + "_" + std::to_string(pairsX) + "x" +
             std::to_string(pairsY) + "_n" + std::to_string(surroundTaps);
     if (interior) text += "_inner";
+    if (copy) text += "_copy";
     return text;
 }
 

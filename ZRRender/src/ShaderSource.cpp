@@ -38,11 +38,23 @@ layout(std140, binding = 0) uniform QuadUniforms {
 #define ZR_SHADOW_TAIL 4.0
 #define ZR_SHADOW_NODES 6
 
+#ifdef ZR_COPY
+#ifdef ZR_VERTEX
+layout(binding = 0) uniform sampler2D encodedTexture;
+out vec2 copyCoord;
+#else
+in vec2 copyCoord;
+#endif
+#endif
+
 #ifdef ZR_VERTEX
 void zr_quad_vertex() {
     vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
     vec2 point = u.quad.xy + corner * u.quad.zw;
     gl_Position = vec4(point.x * u.canvas.z * 2.0 - 1.0, point.y * u.canvas.w * 2.0 - 1.0, 0.0, 1.0);
+#ifdef ZR_COPY
+    copyCoord = (u.srcA.xy + (point - u.shape.xy) * u.srcA.zw) / vec2(textureSize(encodedTexture, 0));
+#endif
 }
 #else
 layout(binding = 0) uniform sampler2D encodedTexture;
@@ -199,6 +211,10 @@ vec3 unityTexel(vec2 c) {
     return rgb;
 }
 
+#ifdef ZR_COPY
+// Read through a nearest sampler: the coordinates fall on texel centres.
+void zr_tile_fragment() { fragColor = vec4(texture(encodedTexture, copyCoord).rgb, 1.0); }
+#else
 void zr_tile_fragment() {
     vec2 p = gl_FragCoord.xy;
     vec2 c = u.srcA.xy + (p - u.shape.xy) * u.srcA.zw;
@@ -215,6 +231,7 @@ void zr_tile_fragment() {
     fragColor = tileFinish(vec4(rgb * cov, cov), d);
 #endif
 }
+#endif
 
 void zr_prescale_fragment() {
     vec2 p = gl_FragCoord.xy + u.offset.xy;

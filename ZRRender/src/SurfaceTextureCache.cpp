@@ -26,24 +26,35 @@ bool SurfaceTextureCache::usable(const Surface& surface, const std::optional<Sur
     return pixels->holdWholeImage(w, h);
 }
 
-std::optional<SurfaceViews> SurfaceTextureCache::views(const Surface& surface) {
+std::optional<SurfaceViews> SurfaceTextureCache::views(const Surface& surface, bool withLinear) {
     const auto pixels = surface.pixels();
+    Entry* entry = nullptr;
     if (const auto found = m_entries.find(surface.id()); found != m_entries.end()) {
-        Entry& entry = found->second;
-        if (entry.width == surface.width() && entry.height == surface.height() && pixels &&
-            pixels->holdWholeImage(entry.width, entry.height)) {
-            entry.lastUsed = m_frame;
-            return refresh(entry, surface, *pixels);
+        if (found->second.width == surface.width() && found->second.height == surface.height() && pixels &&
+            pixels->holdWholeImage(found->second.width, found->second.height)) {
+            entry = &found->second;
+        } else {
+            remove(surface.id());
         }
-        remove(surface.id());
     }
-    if (!usable(surface, pixels)) return std::nullopt;
-    const auto views = m_textures->make(surface.width(), surface.height());
-    if (!views) return std::nullopt;
-    ++m_texturesMade;
-    Entry& entry = m_entries[surface.id()] = {.views = *views, .width = surface.width(),
-                                              .height = surface.height(), .lastUsed = m_frame};
-    return refresh(entry, surface, *pixels);
+    if (!entry) {
+        if (!usable(surface, pixels)) return std::nullopt;
+        const auto views = m_textures->make(surface.width(), surface.height());
+        if (!views) return std::nullopt;
+        ++m_texturesMade;
+        entry = &(m_entries[surface.id()] = {.views = *views, .width = surface.width(), .height = surface.height()});
+    }
+    entry->lastUsed = m_frame;
+    if (withLinear && entry->views.linear == 0) {
+        entry->views.linear = m_textures->makeLinear(entry->width, entry->height);
+        if (entry->views.linear == 0) {
+            remove(surface.id());
+            return std::nullopt;
+        }
+        ++m_texturesMade;
+        entry->seed.reset();
+    }
+    return refresh(*entry, surface, *pixels);
 }
 
 std::optional<SurfaceViews> SurfaceTextureCache::refresh(Entry& entry, const Surface& surface,
@@ -111,7 +122,7 @@ void SurfaceTextureCache::purge() {
 
 std::int64_t SurfaceTextureCache::bytes() const {
     std::int64_t total = 0;
-    for (const auto& [id, entry] : m_entries) total += entry.width * entry.height * 4;
+    for (const auto& [id, entry] : m_entries) total += entry.width * entry.height * 4 * (entry.views.linear ? 2 : 1);
     return total;
 }
 

@@ -51,11 +51,29 @@ protected:
     }
 };
 
+// Small and large tiles (the large one covers whole 64-pixel bins, which
+// llvmpipe may fill by its blit path), and one on half pixels: each canvas
+// pixel inside the edge shows one texel exactly, the one the placement's
+// rounding (half away from zero) puts there.
 TEST_F(CompositorFilter, UnityTileIsBitIdenticalToItsSource) {
-    const Image source = noise(64, 48, 1);
-    const Image picture = draw(source, {10, 7, 64, 48}, {100, 80});
-    EXPECT_TRUE(matches(crop(picture, 10, 7, 64, 48), source, 0, testName()));
-    EXPECT_TRUE(matches(crop(picture, 0, 0, 10, 80), Image::filled(10, 80, {0, 0, 0, 255}), 0, testName() + ".left"));
+    struct Case {
+        const char* name;
+        std::int64_t width, height;
+        Rect dst;
+        std::int64_t insideX, insideY, texelX, texelY;  // first pixel inside the edge, and its texel
+    };
+    const Case cases[] = {{"small", 64, 48, {10, 7, 64, 48}, 10, 7, 0, 0},
+                          {"large", 300, 200, {10, 7, 300, 200}, 10, 7, 0, 0},
+                          {"halfPixels", 300, 200, {10.5, 7.5, 300, 200}, 12, 9, 1, 1}};
+    for (const Case& c : cases) {
+        const Image source = noise(c.width, c.height, 1);
+        const Image picture = draw(source, c.dst, {400, 260});
+        const std::int64_t w = c.width - 2 * c.texelX, h = c.height - 2 * c.texelY;
+        EXPECT_TRUE(matches(crop(picture, c.insideX, c.insideY, w, h), crop(source, c.texelX, c.texelY, w, h), 0,
+                            testName() + "." + c.name));
+        EXPECT_TRUE(matches(crop(picture, 0, 0, 10, 260), Image::filled(10, 260, {0, 0, 0, 255}), 0,
+                            testName() + "." + c.name + ".left"));
+    }
 }
 
 // Sharpening a unity tile pushes each texel away from the mean of its four

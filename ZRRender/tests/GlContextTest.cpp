@@ -62,7 +62,7 @@ TEST(GlPrograms, AllCompileAndLinkFromTheSource) {
     for (const auto program : {GlPrograms::shape, GlPrograms::shadow, GlPrograms::text}) {
         EXPECT_NE(programs[program], 0u) << int(program);
     }
-    EXPECT_EQ(programs.origins().compiled, 5);  // and the unity tile, with and without its edge
+    EXPECT_EQ(programs.origins().compiled, 6);  // and the unity tile: with its edge, without, and as a copy
     const ProgramVariant reduction{.space = FilterSpace::adaptive, .pairsX = 3, .pairsY = 16};
     const ProgramVariant sharpened{.unity = true, .sharpened = true};
     const std::uint32_t tile = programs(GlPrograms::tile, reduction);
@@ -70,9 +70,9 @@ TEST(GlPrograms, AllCompileAndLinkFromTheSource) {
     EXPECT_NE(programs(GlPrograms::tile, sharpened), 0u);
     EXPECT_NE(programs(GlPrograms::prescale, {.space = FilterSpace::linear, .pairsX = 2, .pairsY = 2}), 0u);
     EXPECT_NE(programs(GlPrograms::surround, {.surroundTaps = 4}), 0u);
-    EXPECT_EQ(programs.origins().compiled, 9);
+    EXPECT_EQ(programs.origins().compiled, 10);
     EXPECT_EQ(programs(GlPrograms::tile, reduction), tile);  // kept, not built again
-    EXPECT_EQ(programs.origins().compiled, 9);
+    EXPECT_EQ(programs.origins().compiled, 10);
     EXPECT_EQ(programs(GlPrograms::shape, reduction), 0u);  // the shape program has no variants
     EXPECT_EQ(programs.origins().loadedFromCache, 0);
 }

@@ -4,6 +4,8 @@
 // and the context that was current before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <EGL/egl.h>
 
 #include <xcb/res.h>
@@ -98,7 +100,9 @@ using Route = GlWindowPresenter::Route;
 
 std::string testName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // a parameterised name is no path
+    return name;
 }
 
 // X resources the server holds for all its clients.

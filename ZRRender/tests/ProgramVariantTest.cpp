@@ -21,6 +21,11 @@ QuadUniforms tileUniforms(std::int32_t flags, float sharpening, float space, std
     return u;
 }
 
+QuadUniforms opaque(QuadUniforms u) {
+    u.misc[1] = 1;
+    return u;
+}
+
 struct TileCase {
     const char* name;
     QuadUniforms uniforms;
@@ -32,8 +37,14 @@ TEST(ProgramVariant, TileQuadsSelectTheirCompiledForm) {
     const TileCase cases[] = {
         {"unity ignores space and taps", tileUniforms(draw::flagUnity, 0, 1, 5, 5), {.unity = true}},
         {"sharpened unity", tileUniforms(draw::flagUnity, 0.4f, 0, 1, 1), {.unity = true, .sharpened = true}},
-        {"unity interior", tileUniforms(draw::flagUnity | draw::flagInterior, 0, 0, 1, 1),
+        {"faded unity interior", tileUniforms(draw::flagUnity | draw::flagInterior, 0, 0, 1, 1),
          {.unity = true, .interior = true}},
+        {"opaque unity interior is a copy", opaque(tileUniforms(draw::flagUnity | draw::flagInterior, 0, 0, 1, 1)),
+         {.unity = true, .interior = true, .copy = true}},
+        {"opaque unity edge is no copy", opaque(tileUniforms(draw::flagUnity, 0, 0, 1, 1)), {.unity = true}},
+        {"opaque sharpened interior is no copy",
+         opaque(tileUniforms(draw::flagUnity | draw::flagInterior, 0.4f, 0, 1, 1)),
+         {.unity = true, .sharpened = true, .interior = true}},
         {"gamma reduction", tileUniforms(draw::flagAlignedX, 0, 0, 3, 2), {.space = gamma, .pairsX = 3, .pairsY = 2}},
         {"linear, rounded up", tileUniforms(0, 0, 1, 5, 9), {.space = linear, .pairsX = 6, .pairsY = 12}},
         {"adaptive interior", tileUniforms(draw::flagInterior, 0, 2, 1, 1),

@@ -20,6 +20,9 @@ struct ProgramVariant {
     bool unity = false;      // one unfiltered read per pixel, no area filter
     bool sharpened = false;  // unity with the sharpening kernel
     bool interior = false;   // every pixel wholly inside the tile: no edge, frame or hairline
+    // A unity interior at full opacity: a plain texture read at coordinates
+    // carried from the corners, which llvmpipe recognises and runs as a blit.
+    bool copy = false;
     FilterSpace space = FilterSpace::gamma;
     std::int32_t pairsX = 1;  // tap pairs per axis, a compiled count (see `compiledPairs`)
     std::int32_t pairsY = 1;

@@ -1,5 +1,6 @@
-// The texture pair of each captured surface the compositor draws, keyed by
-// the surface's id: made on first use, filled again only when the surface's
+// The textures of each captured surface the compositor draws, keyed by the
+// surface's id: made on first use (the linear one on the first use that
+// filters in linear light, kept from then on), filled again only when the surface's
 // seed moved (so a surface is uploaded once however many tiles show it, and
 // not at all while it is unchanged), and forgotten when unused for more than
 // 90 frames, when more than 48 are held, when a frame uses no surface, or
@@ -29,10 +30,11 @@ public:
     SurfaceTextureCache(const SurfaceTextureCache&) = delete;
     SurfaceTextureCache& operator=(const SurfaceTextureCache&) = delete;
 
-    // The views of `surface` with its current pixels; none when it cannot be
-    // used (not BGRA, no pixels the CPU can read, a size outside 1...16384,
-    // fewer bytes than its size needs, or textures refused).
-    std::optional<SurfaceViews> views(const Surface& surface);
+    // The views of `surface` with its current pixels, `linear` among them
+    // when `withLinear`; none when it cannot be used (not BGRA, no pixels the
+    // CPU can read, a size outside 1...16384, fewer bytes than its size needs,
+    // or textures refused).
+    std::optional<SurfaceViews> views(const Surface& surface, bool withLinear);
     // Called once at the end of building each frame.
     void endFrame(bool usedSurfaces);
     void purge();
@@ -48,7 +50,7 @@ private:
         SurfaceViews views{};
         std::int64_t width = 0;
         std::int64_t height = 0;
-        std::uint64_t seed = 0;
+        std::optional<std::uint64_t> seed{};  // of the pixels uploaded; none before the first upload
         std::uint64_t lastUsed = 0;
     };
 

@@ -1,4 +1,4 @@
-// Makes, fills and releases the texture pair of one surface for the surface
+// Makes, fills and releases the textures of one surface for the surface
 // texture cache; the compositor's is GL, tests use a fake.
 #pragma once
 
@@ -14,9 +14,12 @@ class SurfaceTextures {
 public:
     virtual ~SurfaceTextures() = default;
 
-    // Storage for a width x height surface and its two views; none when refused.
+    // The encoded texture for a width x height surface, no linear one yet;
+    // none when refused.
     virtual std::optional<SurfaceViews> make(std::int64_t width, std::int64_t height) = 0;
-    // Copies BGRA pixels into the storage behind `views`; false when refused.
+    // A linear-light texture of that size; 0 when refused.
+    virtual std::uint32_t makeLinear(std::int64_t width, std::int64_t height) = 0;
+    // Copies BGRA pixels into every texture of `views`; false when refused.
     virtual bool upload(const SurfaceViews& views, const Surface::Pixels& pixels,
                         std::int64_t width, std::int64_t height) = 0;
     virtual void release(const SurfaceViews& views) = 0;

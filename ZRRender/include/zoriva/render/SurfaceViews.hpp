@@ -1,6 +1,6 @@
-// The two GL texture views of one surface's texture: `encoded` reads the
-// stored sRGB values (RGBA8), `linear` decodes them to linear light
-// (SRGB8_ALPHA8). Zero names no texture.
+// The textures of one surface: `encoded` reads the stored sRGB values,
+// `linear` decodes them to linear light. Zero names no texture; `linear` is
+// made only for a surface that some draw filters in linear light.
 #pragma once
 
 #include <cstdint>
