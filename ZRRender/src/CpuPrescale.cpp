@@ -129,9 +129,9 @@ void resampleRows(const Surface::Pixels& pixels, const AxisTaps& xs, const AxisT
                 std::memcpy(&texel, row.data() + std::size_t(xs.taps[k].texel - xs.lowest) * channels, sizeof texel);
                 sum += xs.taps[k].weight * texel;
             }
-            *out++ = level(sum[2]);
-            *out++ = level(sum[1]);
             *out++ = level(sum[0]);
+            *out++ = level(sum[1]);
+            *out++ = level(sum[2]);
             *out++ = 255;
         }
     }
@@ -144,23 +144,23 @@ bool worthPrescalingOnCpu(const QuadUniforms& tile) {
 }
 
 bool prescaleOnCpu(const Surface::Pixels& pixels, std::int64_t width, std::int64_t height,
-                   const QuadUniforms& job, std::vector<std::uint8_t>& rgba) {
+                   const QuadUniforms& job, std::vector<std::uint8_t>& bgra) {
     const AxisUniforms x = axisUniforms(job, 0), y = axisUniforms(job, 1);
     if (!pixels.holdWholeImage(width, height) || !describesFilter(x) || !describesFilter(y)) return false;
     const AxisTaps xs = axisTaps(x, width), ys = axisTaps(y, height);
     const std::size_t columns = xs.begin.size() - 1, rows = ys.begin.size() - 1;
-    rgba.resize(columns * rows * channels);
+    bgra.resize(columns * rows * channels);
     // Two threads, like the software renderer's own; one when no thread can be had.
     const std::size_t half = rows / 2;
     std::thread lower;
     if (half >= minRowsPerThread) {
         try {
             lower = std::thread(resampleRows, std::cref(pixels), std::cref(xs), std::cref(ys), half, rows,
-                                rgba.data() + half * columns * channels);
+                                bgra.data() + half * columns * channels);
         } catch (const std::system_error&) {
         }
     }
-    resampleRows(pixels, xs, ys, 0, lower.joinable() ? half : rows, rgba.data());
+    resampleRows(pixels, xs, ys, 0, lower.joinable() ? half : rows, bgra.data());
     if (lower.joinable()) lower.join();
     return true;
 }

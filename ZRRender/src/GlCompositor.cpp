@@ -132,8 +132,8 @@ GlCompositor::GlCompositor(std::shared_ptr<GlContext> context, std::unique_ptr<T
     m_text = std::make_unique<TextCache>(std::move(rasterizer), [context = m_context](const TextMask& mask) {
         return std::shared_ptr<const TextTexture>(GlTextTexture::upload(context, mask));
     });
-    m_surroundScratch = std::make_unique<ScratchTarget>(m_context, GL_R8, "Zoriva surround maps");
-    m_scaleScratch = std::make_unique<ScratchTarget>(m_context, GL_RGBA8, "Zoriva scaled tiles");
+    m_surroundScratch = std::make_unique<ScratchTarget>(m_context, ScratchTarget::Format::coverage, "Zoriva surround maps");
+    m_scaleScratch = std::make_unique<ScratchTarget>(m_context, ScratchTarget::Format::colour, "Zoriva scaled tiles");
     m_settings.prescaleOnCpu = m_context->capabilities().softwareRenderer;
     prepareResampling();
 }
@@ -529,7 +529,7 @@ bool GlCompositor::uploadCpuScaled(const ScalingPlan& plan, std::uint32_t scratc
         }
         const auto& quad = job.uniforms.quad;
         glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(quad[0]), GLint(quad[1]), GLsizei(quad[2]), GLsizei(quad[3]),
-                        GL_RGBA, GL_UNSIGNED_BYTE, m_cpuScaled.data());
+                        GL_BGRA, GL_UNSIGNED_BYTE, m_cpuScaled.data());
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;

@@ -8,14 +8,20 @@ namespace zoriva {
 
 namespace {
 
-std::optional<ScratchTarget::Texture> makeTexture(std::uint32_t format, const std::string& label,
+std::optional<ScratchTarget::Texture> makeTexture(ScratchTarget::Format format, const std::string& label,
                                                   std::int64_t width, std::int64_t height) {
     while (glGetError() != GL_NO_ERROR) {
     }
     ScratchTarget::Texture made{.width = width, .height = height};
     glGenTextures(1, &made.texture);
     glBindTexture(GL_TEXTURE_2D, made.texture);
-    glTexStorage2D(GL_TEXTURE_2D, 1, format, GLsizei(width), GLsizei(height));
+    if (format == ScratchTarget::Format::coverage) {
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_R8, GLsizei(width), GLsizei(height));
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glObjectLabel(GL_TEXTURE, made.texture, GLsizei(label.size()), label.data());
     glGenFramebuffers(1, &made.framebuffer);
@@ -33,7 +39,7 @@ std::optional<ScratchTarget::Texture> makeTexture(std::uint32_t format, const st
 
 }  // namespace
 
-ScratchTarget::ScratchTarget(std::shared_ptr<const GlContext> context, std::uint32_t format,
+ScratchTarget::ScratchTarget(std::shared_ptr<const GlContext> context, Format format,
                              std::string label)
     : m_context(std::move(context)), m_format(format), m_label(std::move(label)) {}
 
@@ -67,7 +73,7 @@ void ScratchTarget::release() {
 
 std::int64_t ScratchTarget::bytes() const {
     if (!m_texture) return 0;
-    return m_texture->width * m_texture->height * (m_format == GL_R8 ? 1 : 4);
+    return m_texture->width * m_texture->height * (m_format == Format::coverage ? 1 : 4);
 }
 
 }  // namespace zoriva

@@ -1,6 +1,7 @@
-// The CPU's half of the prescale pass refuses what it cannot read or compute.
+// The CPU's half of the prescale pass: its channels in order, and refusals of what it cannot read or compute.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -24,16 +25,17 @@ QuadUniforms fourToOne() {
 }
 
 TEST(CpuPrescale, AveragesEachFootprintAndRefusesWhatItCannotRead) {
+    // Each channel its own level, so that the channels come out in the order they went in.
+    const auto channels = [](int level) { return std::array<int, 4>{level, level / 2, 255 - level, 255}; };
     std::vector<std::uint8_t> bytes(16 * 8 * 4);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i / 4 % 16 < 8 ? 40 : 200);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(channels(i / 4 % 16 < 8 ? 40 : 200)[i % 4]);
     const Surface::Pixels pixels{.bytes = bytes, .bytesPerRow = 16 * 4};
-    std::vector<std::uint8_t> rgba;
-    ASSERT_TRUE(prescaleOnCpu(pixels, 16, 8, fourToOne(), rgba));
-    ASSERT_EQ(rgba.size(), 4u * 2 * 4);
+    std::vector<std::uint8_t> bgra;
+    ASSERT_TRUE(prescaleOnCpu(pixels, 16, 8, fourToOne(), bgra));
+    ASSERT_EQ(bgra.size(), 4u * 2 * 4);
     for (std::size_t i = 0; i < 8; ++i) {
-        const std::uint8_t level = i % 4 < 2 ? 40 : 200;
-        EXPECT_EQ(rgba[i * 4], level);
-        EXPECT_EQ(rgba[i * 4 + 3], 255);
+        const auto expected = channels(i % 4 < 2 ? 40 : 200);
+        for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(bgra[i * 4 + c], expected[c]) << "pixel " << i << " channel " << c;
     }
 
     const struct {
@@ -67,9 +69,9 @@ TEST(CpuPrescale, ReadsOnlyTheSurfaceWhereverTheUniformsPoint) {
         QuadUniforms job = fourToOne();
         job.srcA[0] = job.srcA[1] = origin;
         job.srcD = {-50, -50, 1e9f, 1e9f};
-        std::vector<std::uint8_t> rgba;
-        ASSERT_TRUE(prescaleOnCpu(pixels, 16, 8, job, rgba)) << origin;
-        for (std::size_t i = 0; i < rgba.size(); i += 4) EXPECT_EQ(rgba[i], 90) << origin;
+        std::vector<std::uint8_t> bgra;
+        ASSERT_TRUE(prescaleOnCpu(pixels, 16, 8, job, bgra)) << origin;
+        for (std::size_t i = 0; i < bgra.size(); i += 4) EXPECT_EQ(bgra[i], 90) << origin;
     }
 }
 

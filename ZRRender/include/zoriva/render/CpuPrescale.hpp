@@ -19,11 +19,11 @@ namespace zoriva {
 // two tap pairs on both axes, that is reductions from about 2.5:1.
 bool worthPrescalingOnCpu(const QuadUniforms& tile);
 
-// The scratch rectangle of the prescale job `job` (its quad), in RGBA order
-// with alpha 255, from the BGRA `pixels` of a `width` x `height` surface.
-// False, with `rgba` untouched, when the pixels do not hold the whole
+// The scratch rectangle of the prescale job `job` (its quad), BGRA with
+// alpha 255 like the BGRA `pixels` of the `width` x `height` surface.
+// False, with `bgra` untouched, when the pixels do not hold the whole
 // surface or the job's uniforms describe no filter.
 bool prescaleOnCpu(const Surface::Pixels& pixels, std::int64_t width, std::int64_t height,
-                   const QuadUniforms& job, std::vector<std::uint8_t>& rgba);
+                   const QuadUniforms& job, std::vector<std::uint8_t>& bgra);
 
 }  // namespace zoriva

@@ -1,6 +1,6 @@
 // The Compositor on OpenGL 4.3 core: draws a RenderFrame into one of three
-// rotating RGBA8 textures and hands it back as a GlSurface of the context's
-// share group.
+// rotating targets and hands it back as a GlSurface of the context's share
+// group.
 //
 // A frame is up to three passes in order: surround maps (adaptive filter
 // space only), prescaled tiles (sharpening, or on a software renderer the

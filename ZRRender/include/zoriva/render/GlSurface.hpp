@@ -1,5 +1,7 @@
-// A picture the compositor rendered: a Surface whose pixels live in an RGBA8
-// GL texture of the compositor's share group. Texture row 0 is the picture's
+// A picture the compositor rendered: a Surface whose pixels live in a GL
+// texture of the compositor's share group, allocated unsized and fed BGRA
+// (B8G8R8A8 on llvmpipe: unity tiles are blitted into it, and reading it
+// back as BGRA is a straight copy). Texture row 0 is the picture's
 // top row (canvas space is y-down), so a window surface presents it flipped.
 //
 // The texture is deleted when the last owner lets go, with the context made

@@ -26,8 +26,12 @@ public:
         std::int64_t height = 0;
     };
 
-    // `format` is a sized GL internal format (GL_RGBA8, GL_R8).
-    ScratchTarget(std::shared_ptr<const GlContext> context, std::uint32_t format, std::string label);
+    // What a texel holds: one coverage channel (R8), or a colour stored in
+    // the driver's BGRA layout (unsized RGBA fed BGRA), so that a tile
+    // copied 1:1 out of it is a blit on llvmpipe.
+    enum class Format { coverage, colour };
+
+    ScratchTarget(std::shared_ptr<const GlContext> context, Format format, std::string label);
     ~ScratchTarget();
     ScratchTarget(const ScratchTarget&) = delete;
     ScratchTarget& operator=(const ScratchTarget&) = delete;
@@ -44,7 +48,7 @@ public:
 
 private:
     std::shared_ptr<const GlContext> m_context;
-    std::uint32_t m_format;
+    Format m_format;
     std::string m_label;
     std::optional<Texture> m_texture{};
     std::int64_t m_idleFrames = 0;
