@@ -85,6 +85,12 @@ void BM_Compositor_SplitFromTileSize(benchmark::State& state) {
 }
 BENCHMARK(BM_Compositor_SplitFromTileSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The background alone: what every frame costs before its tiles.
+void BM_Compositor_EmptyFrame(benchmark::State& state) {
+    runFrames(state, {.canvas = canvas1080, .background = {}, .tiles = {}, .slate = slate::None{}}, {});
+}
+BENCHMARK(BM_Compositor_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Compositor_DeskFourDisplays(benchmark::State& state) {
     std::vector<std::shared_ptr<MemorySurface>> surfaces;
     std::vector<RenderTile> tiles;
