@@ -402,12 +402,11 @@ TEST_F(RunningDeskTest, HoldingTheMainWindowsPanicButtonForHalfASecondBlanksTheS
     ASSERT_TRUE(panic) << "the main window's Panic button was not found";
     desk.movePointer(area.x + panic->x, area.y + panic->y);
 
-    // A click is no panic: the picture keeps both windows past it. The hold
-    // is timed on the application's clock, so the press and release go out
-    // back to back: a held press under test load could outlast half a
-    // second there while the application is stalled.
+    // A press released well before the half second is no panic: the picture
+    // keeps both windows past it (a panic would have stayed). The server
+    // times the press, since reading pictures meanwhile could stretch it.
+    desk.pressButtonFor(1, 200ms);
     call.markFrames();
-    desk.click(1);
     const PictureWait tapped = call.awaitPicture(blanked, 1500ms);
     EXPECT_FALSE(tapped.good) << "a short press blanked the Stage";
     if (tapped.good) x11::testing::writeFramePng(::testing::TempDir() + "panic-tap.png", *tapped.frame);

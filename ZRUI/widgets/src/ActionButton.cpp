@@ -95,23 +95,36 @@ double ActionButton::holdProgress() const { return isHolding() ? m_hold.progress
 
 void ActionButton::pollHold() {
     if (!isHolding()) return;
-    if (m_hold.poll(m_clock())) {
+    const double now = m_clock();
+    const bool late = now - m_lastTickAt > lateTick;
+    m_lastTickAt = now;
+    if (late) return;
+    if (m_hold.poll(now)) {
         m_holdTimer.stop();
         fire();
     }
     update();
 }
 
-void ActionButton::beginHold() {
+void ActionButton::beginHold(std::uint64_t inputTime) {
     m_hold = HoldToConfirm{};
-    m_hold.press(m_clock());
+    m_lastTickAt = m_clock();
+    m_hold.press(m_lastTickAt);
+    m_pressInputTime = inputTime;
     m_holdTimer.start();
     update();
 }
 
-void ActionButton::endHold(bool fireIfDue) {
+double ActionButton::releasedAt(std::uint64_t inputTime) const {
+    if (m_pressInputTime == 0 || inputTime == 0) return m_clock();
+    // X times are 32-bit milliseconds that wrap.
+    const auto held = std::uint32_t(inputTime - m_pressInputTime);
+    return *m_hold.pressedAt + held / 1000.0;
+}
+
+void ActionButton::endHold(bool fireIfDue, std::uint64_t inputTime) {
     if (!isHolding()) return;
-    const bool due = m_hold.release(m_clock());
+    const bool due = m_hold.release(releasedAt(inputTime));
     m_holdTimer.stop();
     update();
     if (due && fireIfDue) fire();
@@ -130,12 +143,12 @@ void ActionButton::fire() {
 
 void ActionButton::mousePressEvent(QMouseEvent* event) {
     QPushButton::mousePressEvent(event);
-    if (m_action && m_action->requiresHold && event->button() == Qt::LeftButton) beginHold();
+    if (m_action && m_action->requiresHold && event->button() == Qt::LeftButton) beginHold(event->timestamp());
 }
 
 void ActionButton::mouseReleaseEvent(QMouseEvent* event) {
     const bool inside = rect().contains(event->position().toPoint());
-    if (event->button() == Qt::LeftButton) endHold(inside);
+    if (event->button() == Qt::LeftButton) endHold(inside, event->timestamp());
     QPushButton::mouseReleaseEvent(event);
 }
 
@@ -143,7 +156,7 @@ void ActionButton::keyPressEvent(QKeyEvent* event) {
     if (m_action && m_action->requiresHold && event->key() == Qt::Key_Space) {
         if (!event->isAutoRepeat()) {
             setDown(true);
-            beginHold();
+            beginHold(event->timestamp());
         }
         return;
     }
@@ -154,7 +167,7 @@ void ActionButton::keyReleaseEvent(QKeyEvent* event) {
     if (m_action && m_action->requiresHold && event->key() == Qt::Key_Space) {
         if (!event->isAutoRepeat()) {
             setDown(false);
-            endHold(true);
+            endHold(true, event->timestamp());
         }
         return;
     }

@@ -9,6 +9,7 @@
 
 #include "DirectorFixture.hpp"
 #include "GoldenImage.hpp"
+#include "HoldTicks.hpp"
 #include "zoriva/ui/AirAction.hpp"
 #include "zoriva/ui/AirPresentation.hpp"
 #include "zoriva/ui/FollowWords.hpp"
@@ -105,11 +106,10 @@ TEST_F(HUDViewTest, GoingLiveTakesAFullHoldAndAStrayClickDoesNothing) {
     EXPECT_TRUE(sent.empty());
 
     testing::press(goLive);
-    scheduler.advance(0.45);
-    goLive.pollHold();
+    const auto advance = [this](double seconds) { scheduler.advance(seconds); };
+    testing::holdFor(goLive, 0.45, advance);
     EXPECT_TRUE(sent.empty());
-    scheduler.advance(0.1);
-    goLive.pollHold();
+    testing::holdFor(goLive, 0.1, advance);
     EXPECT_EQ(sent, (std::vector<UserIntent>{intent::GoLive{}}));
     testing::release(view->primaryButton());
     EXPECT_EQ(sent.size(), 1u);
@@ -139,8 +139,7 @@ TEST_F(HUDViewTest, PanicIsOneClickAndRestoringFromItTakesTheHold) {
     testing::click(view->panicButton());
     EXPECT_TRUE(sent.empty());
     testing::press(view->panicButton());
-    scheduler.advance(0.5);
-    view->panicButton().pollHold();
+    testing::holdFor(view->panicButton(), 0.5, [this](double seconds) { scheduler.advance(seconds); });
     EXPECT_EQ(sent, (std::vector<UserIntent>{intent::RestoreFromPanic{}}));
 }
 

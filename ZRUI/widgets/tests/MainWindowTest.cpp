@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "GoldenImage.hpp"
+#include "HoldTicks.hpp"
 #include "Scenes.hpp"
 #include "VisibleWords.hpp"
 #include "zoriva/ui/AirAction.hpp"
@@ -234,8 +235,7 @@ TEST_F(MainWindowTest, SwitchesAskAndWaitForTheModel) {
 TEST_F(MainWindowTest, HoldingPanicForHalfASecondSendsPanic) {
     ActionButton& panic = view.airPanel().panicButton();
     QTest::mousePress(&panic, Qt::LeftButton);
-    clock += 0.5;
-    panic.pollHold();
+    testing::holdFor(panic, 0.5, [this](double seconds) { clock += seconds; });
     QTest::mouseRelease(&panic, Qt::LeftButton);
     EXPECT_THAT(sent, ElementsAre(UserIntent{intent::Panic{}}));
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "GoldenImage.hpp"
+#include "HoldTicks.hpp"
 #include "Scenes.hpp"
 #include "VisibleWords.hpp"
 #include "zoriva/ui/AirAction.hpp"
@@ -105,8 +106,7 @@ TEST_F(PopoverTest, GoingLiveTakesAHalfSecondHold) {
     EXPECT_THAT(sent, IsEmpty()) << "a short press does nothing";
 
     QTest::mousePress(&goLive, Qt::LeftButton);
-    clock += 0.5;
-    goLive.pollHold();
+    testing::holdFor(goLive, 0.5, [this](double seconds) { clock += seconds; });
     EXPECT_THAT(sent, ElementsAre(UserIntent{intent::GoLive{}})) << "fires while still held";
     QTest::mouseRelease(&goLive, Qt::LeftButton);
     EXPECT_EQ(sent.size(), 1u) << "and only once";

@@ -415,10 +415,11 @@ void HeadlessDesk::lowerWindow(xcb_window_t window) {
     throwIf(check(c, "ConfigureWindow", xcb_configure_window_checked(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &below)));
 }
 
-void HeadlessDesk::fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y) {
+void HeadlessDesk::fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y,
+                             std::chrono::milliseconds delay) {
     xcb_connection_t* c = m_connection.get();
     throwIf(check(c, "XTestFakeInput",
-                  xcb_test_fake_input_checked(c, type, detail, XCB_CURRENT_TIME, m_root, x, y, 0)));
+                  xcb_test_fake_input_checked(c, type, detail, std::uint32_t(delay.count()), m_root, x, y, 0)));
 }
 
 void HeadlessDesk::movePointer(std::int32_t x, std::int32_t y) {
@@ -434,6 +435,10 @@ std::pair<std::int32_t, std::int32_t> HeadlessDesk::pointer() {
 
 void HeadlessDesk::pressButton(std::uint8_t button) { fakeInput(XCB_BUTTON_PRESS, button); }
 void HeadlessDesk::releaseButton(std::uint8_t button) { fakeInput(XCB_BUTTON_RELEASE, button); }
+void HeadlessDesk::pressButtonFor(std::uint8_t button, std::chrono::milliseconds held) {
+    pressButton(button);
+    fakeInput(XCB_BUTTON_RELEASE, button, 0, 0, held);
+}
 void HeadlessDesk::click(std::uint8_t button) {
     pressButton(button);
     releaseButton(button);

@@ -3,6 +3,11 @@
 // by pointer or by the space bar, and fills with progress while held; a
 // release outside the button, or the focus leaving it, drops the hold.
 //
+// The hold is timed on the clock while the button is held, and on the input
+// events' own times at the release, so a stall of the application cannot
+// stretch a short press into a hold: a hold timer tick that comes late fires
+// nothing, and the release queued behind the stall is handled first.
+//
 // Giving the button a different action cancels a hold in progress: when the
 // model changes under a held button (panic arrives while "Go live" is held),
 // the hold never fires the intent of a state that is gone.
@@ -11,6 +16,7 @@
 // (the HUD's filled buttons, which float over any picture).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,8 +65,10 @@ public:
 
     bool isHolding() const { return m_hold.pressedAt.has_value(); }
     double holdProgress() const;
-    // Checks a hold in progress against the clock; the hold timer calls it.
+    // The hold timer's tick: checks a hold in progress against the clock.
+    // A tick more than `lateTick` seconds after the one before fires nothing.
     void pollHold();
+    static constexpr double lateTick = 0.1;
 
     QSize sizeHint() const override;
 
@@ -78,14 +86,19 @@ protected:
 private:
     void showTitle();
     void paintLook(const ButtonLook& look);
-    void beginHold();
-    void endHold(bool fireIfDue);
+    // `inputTime`: the event's time in milliseconds, 0 when it has none.
+    void beginHold(std::uint64_t inputTime);
+    void endHold(bool fireIfDue, std::uint64_t inputTime);
+    // The clock's time of a release at `inputTime`, measured from the press's input time when both have one.
+    double releasedAt(std::uint64_t inputTime) const;
     void cancelHold();
     void fire();
 
     std::optional<ButtonAction> m_action;
     std::optional<ButtonLook> m_look;  // none: the desktop's style
     HoldToConfirm m_hold;
+    double m_lastTickAt = 0;
+    std::uint64_t m_pressInputTime = 0;
     QTimer m_holdTimer;
     Clock m_clock;
 };

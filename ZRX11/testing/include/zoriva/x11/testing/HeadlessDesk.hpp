@@ -145,6 +145,9 @@ public:
     void pressButton(std::uint8_t button);
     void releaseButton(std::uint8_t button);
     void click(std::uint8_t button = 1);
+    // A press released `held` later by the server's own clock, however busy
+    // this process is; returns once the release is done.
+    void pressButtonFor(std::uint8_t button, std::chrono::milliseconds held);
     void pressKey(std::uint8_t keycode);
     void releaseKey(std::uint8_t keycode);
     void tapKey(std::uint8_t keycode);
@@ -168,7 +171,9 @@ private:
     xcb_randr_mode_t modeFor(int slot, const DeskMonitor& monitor);
     void applyPrimary();
     void startWindowManager();
-    void fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
+    // `delay`: how long the server waits before it plays the event.
+    void fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0,
+                   std::chrono::milliseconds delay = {});
     xcb_atom_t atom(const char* name);
     void waitFor(const char* what, const std::function<bool(const xcb_generic_event_t&)>& done);
     bool waitFor(std::chrono::milliseconds timeout, const std::function<bool(const xcb_generic_event_t&)>& done);
