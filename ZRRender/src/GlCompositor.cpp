@@ -473,15 +473,15 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
     glEnable(GL_BLEND);
     bool blending = true;
     GLuint current = 0;
+    const auto tileProgram = [&](const ProgramVariant& variant) {
+        glBindSampler(encodedUnit, variant.copy ? gl.nearestSampler : gl.sampler);
+        return programs(GlPrograms::tile, variant);
+    };
     for (std::size_t i = 0; i < frame.draws.size(); ++i) {
         if (const bool blend = !isOpaqueInterior(frame.draws[i].uniforms); blend != blending) {
             blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
             blending = blend;
         }
-        const auto tileProgram = [&](const ProgramVariant& variant) {
-            glBindSampler(encodedUnit, variant.copy ? gl.nearestSampler : gl.sampler);
-            return programs(GlPrograms::tile, variant);
-        };
         const GLuint program = std::visit(
             Overloaded{[&](const draw::Tile& tile) {
                            bindTexture(encodedUnit, tile.views.encoded);

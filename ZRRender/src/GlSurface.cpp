@@ -1,5 +1,6 @@
 #include "zoriva/render/GlSurface.hpp"
 
+#include "BgraStorage.hpp"
 #include "GlFunctions.hpp"
 
 namespace zoriva {
@@ -28,9 +29,8 @@ std::shared_ptr<GlSurface> GlSurface::make(std::shared_ptr<const GlContext> cont
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    allocateBgraStorage(width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &texture);

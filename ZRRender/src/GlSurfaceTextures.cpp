@@ -1,5 +1,6 @@
 #include "zoriva/render/GlSurfaceTextures.hpp"
 
+#include "BgraStorage.hpp"
 #include "GlFunctions.hpp"
 
 namespace zoriva {
@@ -8,7 +9,6 @@ namespace {
 
 void filterLinearly(GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -27,7 +27,7 @@ std::optional<SurfaceViews> GlSurfaceTextures::make(std::int64_t width, std::int
     SurfaceViews views;
     glGenTextures(1, &views.encoded);
     filterLinearly(views.encoded);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    allocateBgraStorage(width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) {
         release(views);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BgraStorage.hpp"
 #include "GlFunctions.hpp"
 
 namespace zoriva {
@@ -18,9 +19,7 @@ std::optional<ScratchTarget::Texture> makeTexture(ScratchTarget::Format format, 
     if (format == ScratchTarget::Format::coverage) {
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_R8, GLsizei(width), GLsizei(height));
     } else {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     nullptr);
+        allocateBgraStorage(width, height);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glObjectLabel(GL_TEXTURE, made.texture, GLsizei(label.size()), label.data());

@@ -27,8 +27,8 @@ public:
     };
 
     // What a texel holds: one coverage channel (R8), or a colour stored in
-    // the driver's BGRA layout (unsized RGBA fed BGRA), so that a tile
-    // copied 1:1 out of it is a blit on llvmpipe.
+    // the driver's BGRA layout, so that a tile copied 1:1 out of it is a
+    // blit on llvmpipe.
     enum class Format { coverage, colour };
 
     ScratchTarget(std::shared_ptr<const GlContext> context, Format format, std::string label);
