@@ -17,6 +17,7 @@
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/host/RandrOurMonitors.hpp"
 #include "zoriva/host/RandrSetMonitor.hpp"
+#include "zoriva/x11/ServerGrab.hpp"
 #include "zoriva/x11/X11Connection.hpp"
 
 namespace zoriva::host {
@@ -270,6 +271,8 @@ private:
             return XCB_VALUE;
         }
         const ScreenRect old = *m_region;
+        // A meeting client that saw the monitor gone between the two steps would stop sharing it.
+        const x11::ServerGrab grab(link.connection);
         (void)deleteMonitor(link);
         if (const auto failure = growFor(link, wanted)) {
             m_log->error("Could not move the virtual display to {}: {}", rectText(wanted), *failure);
@@ -351,6 +354,7 @@ private:
     }
 
     void regrow(const Link& link, ScreenSize shrunk) {
+        const x11::ServerGrab grab(link.connection);
         if (const auto failure = growFor(link, *m_region)) {
             m_log->error("The screen shrank to {} and could not be grown back: {}", sizeText(shrunk), *failure);
             return;

@@ -188,9 +188,18 @@ TEST(RandrHost, TheScreenGrowsBackAfterAnUnrelatedShrink) {
     ASSERT_TRUE(screen);
     const ScreenRect region{screen->x, screen->y, screen->width, screen->height};
 
-    desk.setPrimary(1);
-    EXPECT_TRUE(eventually(desk, [&] { return holds(screenSize(desk), region); })) << screenSize(desk);
-    EXPECT_EQ(client.screen(ourName), screen);
+    // A client looking after every change never finds the monitor missing:
+    // one that did would stop sharing it.
+    int lookedMissing = 0;
+    for (const int primary : {1, 0, 1, 0, 1, 0, 1, 0}) {
+        desk.setPrimary(primary);
+        EXPECT_TRUE(eventually(desk, [&] {
+            const auto seen = client.screen(ourName);
+            if (!seen) ++lookedMissing;
+            return seen == screen && holds(screenSize(desk), region);
+        })) << screenSize(desk);
+    }
+    EXPECT_EQ(lookedMissing, 0);
 
     host.send("QUIT\n");
     EXPECT_EQ(host.exitStatus(), 0);

@@ -11,6 +11,7 @@
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 
+#include "zoriva/x11/ServerGrab.hpp"
 #include "zoriva/x11/XReply.hpp"
 
 namespace zoriva::x11::testing {
@@ -82,25 +83,6 @@ public:
 private:
     xcb_connection_t* m_connection;
     xcb_pixmap_t m_pixmap;
-};
-
-// Every other client held still until this ends. The grab's round trip
-// means requests other clients sent before it are done, their events sent.
-class ServerGrab {
-public:
-    explicit ServerGrab(xcb_connection_t* connection) : m_connection(connection) {
-        xcb_grab_server(connection);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-    ~ServerGrab() {
-        xcb_ungrab_server(m_connection);
-        xcb_flush(m_connection);
-    }
-    ServerGrab(const ServerGrab&) = delete;
-    ServerGrab& operator=(const ServerGrab&) = delete;
-
-private:
-    xcb_connection_t* m_connection;
 };
 
 }  // namespace
