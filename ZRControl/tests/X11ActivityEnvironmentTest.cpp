@@ -78,6 +78,8 @@ TEST_F(X11ActivityTest, AClickOnTheSecondMonitorIsAClickThereAtThePointer) {
     ASSERT_TRUE(receive(activity::Cursor{second.id, {1500, 300}}));
     desk.click(1);
     ASSERT_TRUE(receive(activity::Click{second.id}));
+    // The click is told at the press; the release comes through on its own.
+    ASSERT_TRUE(receive(activity::MouseButton{false}));
     EXPECT_THAT(received<activity::MouseButton>(),
                 ElementsAre(activity::MouseButton{true}, activity::MouseButton{false}));
 }
