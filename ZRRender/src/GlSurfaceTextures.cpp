@@ -7,7 +7,8 @@ namespace zoriva {
 
 namespace {
 
-void filterLinearly(GLuint texture) {
+// Binds `texture` to GL_TEXTURE_2D, where the caller then allocates its storage.
+void bindLinearlyFiltered(GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -26,7 +27,7 @@ std::optional<SurfaceViews> GlSurfaceTextures::make(std::int64_t width, std::int
     drainErrors();
     SurfaceViews views;
     glGenTextures(1, &views.encoded);
-    filterLinearly(views.encoded);
+    bindLinearlyFiltered(views.encoded);
     allocateBgraStorage(width, height);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) {
@@ -41,7 +42,7 @@ std::uint32_t GlSurfaceTextures::makeLinear(std::int64_t width, std::int64_t hei
     drainErrors();
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    filterLinearly(texture);
+    bindLinearlyFiltered(texture);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_SRGB8_ALPHA8, GLsizei(width), GLsizei(height));
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glBindTexture(GL_TEXTURE_2D, 0);
