@@ -27,6 +27,15 @@ using x11::testing::HeadlessDesk;
 using x11::testing::Pattern;
 using x11::testing::WindowOptions;
 
+// Window colours of the desk tests, 0xRRGGBB.
+inline constexpr std::uint32_t red = 0xff0000;
+inline constexpr std::uint32_t green = 0x00ff00;
+inline constexpr std::uint32_t blue = 0x0000ff;
+inline constexpr std::uint32_t white = 0xffffff;
+inline constexpr std::uint32_t yellow = 0xffff00;
+inline constexpr std::uint32_t magenta = 0xff00ff;
+inline constexpr std::uint32_t orange = 0xff8000;
+
 class X11CaptureHarness {
 public:
     static constexpr auto patience = std::chrono::seconds(10);

@@ -13,8 +13,6 @@
 namespace zoriva::testing {
 namespace {
 
-constexpr std::uint32_t red = 0xff0000;
-constexpr std::uint32_t yellow = 0xffff00;
 
 // Every resource every client holds, by X-Resource, per type name.
 std::map<std::string, std::uint64_t> serverResources(xcb_connection_t* connection) {

@@ -48,9 +48,9 @@ public:
     }
 };
 
-const auto controlOption = HotkeyModifiers::control | HotkeyModifiers::option;
-const HotkeyBinding panic(KeyCode::escape, controlOption, intent::Panic{});
-const HotkeyBinding hold(KeyCode::h, controlOption, intent::ToggleHold{});
+const auto actionModifiers = HotkeyModifiers::control | HotkeyModifiers::option;
+const HotkeyBinding panic(KeyCode::escape, actionModifiers, intent::Panic{});
+const HotkeyBinding hold(KeyCode::h, actionModifiers, intent::ToggleHold{});
 
 class HotkeyCenterTest : public ::testing::Test {
 protected:
@@ -71,7 +71,7 @@ TEST_F(HotkeyCenterTest, RegistersTheDefaultsAndTurnsPressesIntoIntents) {
     EXPECT_EQ(system.registered.size(), 41u);
 
     clock.advance(2);
-    EXPECT_TRUE(system.press({KeyCode::h, controlOption}));
+    EXPECT_TRUE(system.press({KeyCode::h, actionModifiers}));
     EXPECT_THAT(intents, ElementsAre(UserIntent(intent::ToggleHold{})));
     EXPECT_EQ(pressLog.lastPress, 52);
     EXPECT_FALSE(system.onPressed(999999));  // not ours: passed on
@@ -90,7 +90,7 @@ TEST_F(HotkeyCenterTest, NeedsControlOptionOrCommandExceptOnFunctionKeys) {
 }
 
 TEST_F(HotkeyCenterTest, SecondBindingOfACombinationIsADuplicate) {
-    const HotkeyBinding other(KeyCode::escape, controlOption, intent::Quit{});
+    const HotkeyBinding other(KeyCode::escape, actionModifiers, intent::Quit{});
     EXPECT_THAT(center.registerBindings({panic, other}), ElementsAre(other));
     EXPECT_THAT(center.conflicts(), ElementsAre(HotkeyConflict{other, conflict::Duplicate{}, false}));
     EXPECT_TRUE(system.press(panic.combination()));
@@ -119,7 +119,7 @@ TEST_F(HotkeyCenterTest, RefusedRegistrationsKeepTheirStatus) {
 TEST_F(HotkeyCenterTest, LogsTheConflictsOncePerRegistration) {
     const LogRecorder log;
     const HotkeyBinding shiftA(KeyCode::a, HotkeyModifiers::shift, intent::Panic{});
-    const HotkeyBinding liveToggle(KeyCode::space, controlOption | HotkeyModifiers::shift, intent::ToggleLive{});
+    const HotkeyBinding liveToggle(KeyCode::space, actionModifiers | HotkeyModifiers::shift, intent::ToggleLive{});
     system.systemShortcuts = {liveToggle.combination()};
     system.refusals = {{hold.combination(), -9868}};
     center.registerBindings({shiftA, liveToggle, hold, panic, panic});

@@ -213,7 +213,7 @@ Line layOut(LoadedFont& font, std::string_view text, const TextStyle& style) {
     return line;
 }
 
-void draw(LoadedFont& font, const Line& line, const TextMaskLayout& layout, TextMask& mask) {
+void drawLine(LoadedFont& font, const Line& line, const TextMaskLayout& layout, TextMask& mask) {
     FT_Face face = font.face.get();
     for (const PlacedGlyph& placed : line.glyphs) {
         if (FT_Load_Glyph(face, placed.glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
@@ -254,7 +254,7 @@ std::optional<RasterisedText> FreeTypeRasterizer::rasterise(std::string_view tex
     result.mask.width = layout->width;
     result.mask.height = layout->height;
     result.mask.coverage.assign(static_cast<std::size_t>(layout->width * layout->height), 0);
-    draw(*font, line, *layout, result.mask);
+    drawLine(*font, line, *layout, result.mask);
     result.originX = layout->pad;
     result.baseline = layout->baseline;
     result.metrics = font->metrics;

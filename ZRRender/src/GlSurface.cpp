@@ -1,6 +1,7 @@
 #include "zoriva/render/GlSurface.hpp"
 
 #include "BgraStorage.hpp"
+#include "GlErrors.hpp"
 #include "GlFunctions.hpp"
 
 namespace zoriva {
@@ -8,11 +9,6 @@ namespace zoriva {
 namespace {
 
 constexpr std::int64_t maxSide = 16384;
-
-void drainErrors() {
-    while (glGetError() != GL_NO_ERROR) {
-    }
-}
 
 }  // namespace
 
@@ -25,7 +21,7 @@ std::shared_ptr<GlSurface> GlSurface::make(std::shared_ptr<const GlContext> cont
     if (!context || width < 1 || height < 1 || width > maxSide || height > maxSide) return nullptr;
     const ScopedCurrent current(*context);
     if (!current.ok()) return nullptr;
-    drainErrors();
+    drainGlErrors();
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -48,7 +44,7 @@ std::vector<std::uint8_t> GlSurface::readPixels() const {
     const ScopedCurrent current(*m_context);
     if (!current.ok()) return {};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width() * height() * 4));
-    drainErrors();
+    drainGlErrors();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glBindTexture(GL_TEXTURE_2D, m_texture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, bytes.data());

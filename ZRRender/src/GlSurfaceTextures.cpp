@@ -1,6 +1,7 @@
 #include "zoriva/render/GlSurfaceTextures.hpp"
 
 #include "BgraStorage.hpp"
+#include "GlErrors.hpp"
 #include "GlFunctions.hpp"
 
 namespace zoriva {
@@ -16,15 +17,10 @@ void bindLinearlyFiltered(GLuint texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-void drainErrors() {
-    while (glGetError() != GL_NO_ERROR) {
-    }
-}
-
 }  // namespace
 
 std::optional<SurfaceViews> GlSurfaceTextures::make(std::int64_t width, std::int64_t height) {
-    drainErrors();
+    drainGlErrors();
     SurfaceViews views;
     glGenTextures(1, &views.encoded);
     bindLinearlyFiltered(views.encoded);
@@ -39,7 +35,7 @@ std::optional<SurfaceViews> GlSurfaceTextures::make(std::int64_t width, std::int
 
 std::uint32_t GlSurfaceTextures::makeLinear(std::int64_t width, std::int64_t height) {
     static constexpr GLint swizzle[] = {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA};
-    drainErrors();
+    drainGlErrors();
     GLuint texture = 0;
     glGenTextures(1, &texture);
     bindLinearlyFiltered(texture);
@@ -55,7 +51,7 @@ std::uint32_t GlSurfaceTextures::makeLinear(std::int64_t width, std::int64_t hei
 
 bool GlSurfaceTextures::upload(const SurfaceViews& views, const Surface::Pixels& pixels,
                                std::int64_t width, std::int64_t height) {
-    drainErrors();
+    drainGlErrors();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pixels.bytesPerRow / 4));
     glBindTexture(GL_TEXTURE_2D, views.encoded);

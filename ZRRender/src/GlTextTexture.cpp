@@ -6,7 +6,7 @@ namespace zoriva {
 
 namespace {
 
-constexpr std::int64_t maxSide = 8192;
+constexpr std::int64_t maxTextSide = 8192;
 
 }  // namespace
 
@@ -15,7 +15,7 @@ GlTextTexture::GlTextTexture(std::shared_ptr<const GlContext> context, std::uint
 
 std::shared_ptr<const GlTextTexture> GlTextTexture::upload(std::shared_ptr<const GlContext> context,
                                                            const TextMask& mask) {
-    if (!context || mask.width < 1 || mask.height < 1 || mask.width > maxSide || mask.height > maxSide ||
+    if (!context || mask.width < 1 || mask.height < 1 || mask.width > maxTextSide || mask.height > maxTextSide ||
         mask.coverage.size() != static_cast<std::size_t>(mask.width * mask.height)) {
         return nullptr;
     }

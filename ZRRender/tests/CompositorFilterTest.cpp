@@ -15,7 +15,6 @@
 namespace zoriva::testing {
 namespace {
 
-constexpr RGBA opaqueBlack{0, 0, 0, 1};
 
 // Every channel of every pixel drawn uniformly from lowest...highest.
 Image noise(std::int64_t width, std::int64_t height, unsigned seed, int lowest = 0, int highest = 255) {
@@ -36,10 +35,6 @@ Image crop(const Image& image, std::int64_t x0, std::int64_t y0, std::int64_t wi
         for (std::int64_t x = 0; x < width; ++x) std::copy_n(image.at(x0 + x, y0 + y), 4, out.at(x, y));
     }
     return out;
-}
-
-RenderTile surfaceTile(std::shared_ptr<Surface> surface, Rect dst) {
-    return {.source = tileSource::Surface{std::move(surface)}, .srcRect = {0, 0, 1, 1}, .dstRect = dst};
 }
 
 class CompositorFilter : public ImageTest {

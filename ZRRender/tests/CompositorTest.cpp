@@ -11,14 +11,9 @@
 namespace zoriva::testing {
 namespace {
 
-constexpr RGBA opaqueBlack{0, 0, 0, 1};
 
 std::shared_ptr<MemorySurface> solid(std::int64_t width, std::int64_t height, std::array<std::uint8_t, 4> bgra) {
     return surfaceFrom(Image::filled(width, height, bgra));
-}
-
-RenderTile surfaceTile(std::shared_ptr<Surface> surface, Rect dst) {
-    return {.source = tileSource::Surface{std::move(surface)}, .srcRect = {0, 0, 1, 1}, .dstRect = dst};
 }
 
 RenderFrame frameOf(PixelSize canvas, std::vector<RenderTile> tiles, RenderSlate slate = slate::None{}) {

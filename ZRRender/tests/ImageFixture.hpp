@@ -19,6 +19,13 @@
 
 namespace zoriva::testing {
 
+inline constexpr RGBA opaqueBlack{0, 0, 0, 1};
+
+// A tile showing all of `surface` at `dst`.
+inline RenderTile surfaceTile(std::shared_ptr<Surface> surface, Rect dst) {
+    return {.source = tileSource::Surface{std::move(surface)}, .srcRect = {0, 0, 1, 1}, .dstRect = dst};
+}
+
 // 8-bit BGRA pixels, rows top to bottom without padding.
 struct Image {
     std::int64_t width = 0;

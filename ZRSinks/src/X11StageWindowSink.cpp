@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::string_view category = "sinks.window";
 constexpr std::string_view activityReason = "Zoriva is showing the Stage window to a meeting app";
-constexpr std::string_view windowClass = "zoriva";
+constexpr std::string_view stageWindowClass = "zoriva";
 constexpr RGBA black{0, 0, 0, 1};
 
 // ICCCM WM_SIZE_HINTS flags and its WM_STATE value for a minimised window.
@@ -152,7 +152,7 @@ void setSizeHints(x11::X11Connection& connection, xcb_window_t window, PixelSize
 void setIdentity(x11::X11Connection& connection, xcb_window_t window, const std::string& title) {
     xcb_connection_t* c = connection.xcb();
     auto& atoms = connection.atoms();
-    const std::string classes = std::string(windowClass) + '\0' + std::string(windowClass) + '\0';
+    const std::string classes = std::string(stageWindowClass) + '\0' + std::string(stageWindowClass) + '\0';
     const std::uint32_t pid = std::uint32_t(getpid());
     const std::string host = hostName();
     const xcb_atom_t protocols[] = {atoms["WM_DELETE_WINDOW"]};

@@ -4,12 +4,12 @@ namespace zoriva {
 
 namespace {
 
-struct Words {
+struct StatusText {
     std::string_view word;
     std::string_view spoken;
 };
 
-constexpr std::array<Words, 7> words{{
+constexpr std::array<StatusText, 7> statusWords{{
     {"LIVE", "live"},
     {"SEEN", "seen as context"},
     {"HELD", "held back"},
@@ -30,10 +30,10 @@ DisplayStatus displayStatus(const DisplayTile& tile, AirState air) {
     return tile.role == TileRole::context ? DisplayStatus::seen : DisplayStatus::live;
 }
 
-std::string_view word(DisplayStatus status) { return words[static_cast<std::size_t>(status)].word; }
+std::string_view word(DisplayStatus status) { return statusWords[static_cast<std::size_t>(status)].word; }
 
 std::string_view spoken(DisplayStatus status) {
-    return words[static_cast<std::size_t>(status)].spoken;
+    return statusWords[static_cast<std::size_t>(status)].spoken;
 }
 
 bool isOnAir(DisplayStatus status) {

@@ -6,13 +6,13 @@ namespace zoriva {
 
 namespace {
 
-struct Words {
+struct FollowText {
     std::string_view title;
     std::string_view summary;
     std::string_view sentence;
 };
 
-constexpr std::array<Words, 4> words{{
+constexpr std::array<FollowText, 4> followWords{{
     {"Off", "The spotlight moves only when you move it", "The spotlight stays where you put it."},
     {"Actions", "Follows clicks, typing and scrolling",
      "The spotlight follows you to the display where you click, type or scroll."},
@@ -21,7 +21,7 @@ constexpr std::array<Words, 4> words{{
     {"Window", "Follows the front window", "The spotlight follows the front window."},
 }};
 
-const Words& wordsOf(FollowKind follow) { return words[static_cast<std::size_t>(follow)]; }
+const FollowText& wordsOf(FollowKind follow) { return followWords[static_cast<std::size_t>(follow)]; }
 
 }  // namespace
 

@@ -6,12 +6,12 @@ namespace zoriva {
 
 namespace {
 
-struct Words {
+struct LayoutText {
     std::string_view title;
     std::string_view summary;
 };
 
-constexpr std::array<Words, 5> words{{
+constexpr std::array<LayoutText, 5> layoutWords{{
     {"Desk", "True to your arrangement"},
     {"Spotlight", "One screen large, the rest in a rail"},
     {"Split", "Sources side by side at equal height"},
@@ -21,10 +21,10 @@ constexpr std::array<Words, 5> words{{
 
 }  // namespace
 
-std::string_view title(LayoutKind layout) { return words[static_cast<std::size_t>(layout)].title; }
+std::string_view title(LayoutKind layout) { return layoutWords[static_cast<std::size_t>(layout)].title; }
 
 std::string_view summary(LayoutKind layout) {
-    return words[static_cast<std::size_t>(layout)].summary;
+    return layoutWords[static_cast<std::size_t>(layout)].summary;
 }
 
 }  // namespace zoriva

@@ -49,7 +49,7 @@ TEST(MenuBarIcon, StateAndLabelFollowThePermissionThenTheAir) {
     }
 }
 
-bool inside(const Rect& inner, const Rect& outer) {
+bool showsInside(const Rect& inner, const Rect& outer) {
     return inner.width > 0 && inner.height > 0 && inner.minX() >= outer.minX() && inner.minY() >= outer.minY() &&
            inner.maxX() <= outer.maxX() && inner.maxY() <= outer.maxY();
 }
@@ -61,15 +61,15 @@ TEST(MenuBarIcon, GeometryNestsEveryPartOnWholePoints) {
         const auto layout = MenuBarIcon::Geometry::layout(size);
         const Rect icon{0, 0, size.width, size.height};
         SCOPED_TRACE(::testing::Message() << size << ": " << layout);
-        EXPECT_TRUE(inside(layout.picture, icon));
-        EXPECT_TRUE(inside(layout.litPane, layout.picture));
-        EXPECT_TRUE(inside(layout.upperRailPane, layout.picture));
-        EXPECT_TRUE(inside(layout.lowerRailPane, layout.picture));
+        EXPECT_TRUE(showsInside(layout.picture, icon));
+        EXPECT_TRUE(showsInside(layout.litPane, layout.picture));
+        EXPECT_TRUE(showsInside(layout.upperRailPane, layout.picture));
+        EXPECT_TRUE(showsInside(layout.lowerRailPane, layout.picture));
         EXPECT_TRUE(apart(layout.litPane, layout.upperRailPane));
         EXPECT_TRUE(apart(layout.upperRailPane, layout.lowerRailPane));
-        for (const Rect& bar : layout.pauseBars) EXPECT_TRUE(inside(bar, layout.litPane));
+        for (const Rect& bar : layout.pauseBars) EXPECT_TRUE(showsInside(bar, layout.litPane));
         EXPECT_TRUE(apart(layout.pauseBars[0], layout.pauseBars[1]));
-        EXPECT_TRUE(inside(layout.attentionBar, icon));
+        EXPECT_TRUE(showsInside(layout.attentionBar, icon));
         EXPECT_TRUE(apart(layout.attentionBar, layout.picture));
         for (const Rect& r : {layout.picture, layout.litPane, layout.attentionBar}) {
             EXPECT_EQ(r.x, std::round(r.x));

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int listenBacklog = 16;
 
-ClaimFailure failure(const std::string& what, const std::filesystem::path& path) {
+ClaimFailure claimFailure(const std::string& what, const std::filesystem::path& path) {
     return {what + " " + path.string() + ": " + std::strerror(errno)};
 }
 
@@ -30,15 +30,15 @@ std::variant<UniqueFd, ClaimFailure> listenOn(const std::filesystem::path& socke
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
 
     UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!listener) return failure("Could not make a socket for", socketPath);
+    if (!listener) return claimFailure("Could not make a socket for", socketPath);
     if (::unlink(text.c_str()) == 0) {
         ZRLog::logger("app")->info("Replaced the socket file a stopped instance left behind");
     }
     if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        return failure("Could not bind", socketPath);
+        return claimFailure("Could not bind", socketPath);
     }
     if (::chmod(text.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(listener.get(), listenBacklog) != 0) {
-        const ClaimFailure failed = failure("Could not listen on", socketPath);
+        const ClaimFailure failed = claimFailure("Could not listen on", socketPath);
         ::unlink(text.c_str());
         return failed;
     }
@@ -57,10 +57,10 @@ OwnedInstance::~OwnedInstance() {
 InstanceClaim claimInstance(const InstancePaths& paths) {
     if (auto unusable = prepareInstanceDirectory(paths.directory)) return ClaimFailure{std::move(*unusable)};
     UniqueFd lock(::open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
-    if (!lock) return failure("Could not open", paths.lock);
+    if (!lock) return claimFailure("Could not open", paths.lock);
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) return RunningElsewhere{};
-        return failure("Could not lock", paths.lock);
+        return claimFailure("Could not lock", paths.lock);
     }
     auto listener = listenOn(paths.socket);
     if (auto* failed = std::get_if<ClaimFailure>(&listener)) return std::move(*failed);

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "InstanceProtocol.hpp"
+#include "PeerUser.hpp"
 #include "zoriva/control/IntentToken.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 
@@ -31,19 +32,6 @@ struct InstanceServer::Connection {
     bool hasPendingLines() const { return !stopped && framer.hasCompleteLine(); }
 };
 
-namespace {
-
-std::shared_ptr<spdlog::logger> logger() { return ZRLog::logger("app"); }
-
-std::optional<uid_t> peerUser(int socket) {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return std::nullopt;
-    return credentials.uid;
-}
-
-}  // namespace
-
 InstanceServer::InstanceServer(OwnedInstance instance, Handlers handlers)
     : m_instance(std::move(instance)),
       m_handlers(std::move(handlers)),
@@ -58,13 +46,13 @@ void InstanceServer::acceptPending() {
         UniqueFd socket(::accept4(m_instance.listener(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!socket) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED) {
-                logger()->error("Could not accept an instance connection: {}", std::strerror(errno));
+                ZRLog::logger("app")->error("Could not accept an instance connection: {}", std::strerror(errno));
             }
             return;
         }
         const std::optional<uid_t> user = peerUser(socket.get());
         if (user != ::getuid()) {
-            logger()->info("Refused an instance connection from user {}", user ? std::to_string(*user) : "unknown");
+            ZRLog::logger("app")->info("Refused an instance connection from user {}", user ? std::to_string(*user) : "unknown");
             continue;
         }
         removeClosed();
@@ -107,7 +95,7 @@ void InstanceServer::answerSome(Connection& connection) {
         const auto status = connection.framer.next(line);
         if (status == instance::LineFramer::Status::needMore) break;
         if (status == instance::LineFramer::Status::tooLong) {
-            logger()->debug("Ended an instance connection that sent a line over {} bytes", instance::maxLineBytes);
+            ZRLog::logger("app")->debug("Ended an instance connection that sent a line over {} bytes", instance::maxLineBytes);
             connection.unsent += instance::refusal("line too long");
             connection.stopped = true;
             connection.reader->setEnabled(false);
@@ -132,7 +120,7 @@ std::string InstanceServer::answer(const std::string& line) {
     const std::string& token = std::get<instance::IntentRequest>(*request).token;
     const auto intent = IntentToken::intent(token);
     if (!intent) return instance::refusal("not an intent");
-    logger()->debug("Intent from the command line: {}", token);
+    ZRLog::logger("app")->debug("Intent from the command line: {}", token);
     if (!m_handlers.intent || !m_handlers.intent(*intent)) return instance::refusal("not taken now");
     return std::string(instance::appliedReply) + "\n";
 }
@@ -150,7 +138,7 @@ void InstanceServer::flush(Connection& connection) {
         connection.unsent.erase(0, static_cast<std::size_t>(sent));
     }
     if (connection.unsent.size() > maxUnsentReplyBytes) {
-        logger()->debug("Ended an instance connection that does not read its replies");
+        ZRLog::logger("app")->debug("Ended an instance connection that does not read its replies");
         close(connection);
         return;
     }

@@ -16,8 +16,6 @@ namespace zoriva {
 
 namespace {
 
-std::shared_ptr<spdlog::logger> logger() { return ZRLog::logger("app"); }
-
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
@@ -104,10 +102,10 @@ void QSettingsStore::open() {
     const std::filesystem::path aside = asideName(m_file);
     std::filesystem::rename(m_file, aside, error);
     if (error) {
-        logger()->error("The settings file {} cannot be read or moved aside ({}); starting with the defaults",
+        ZRLog::logger("app")->error("The settings file {} cannot be read or moved aside ({}); starting with the defaults",
                         m_file.string(), error.message());
     } else {
-        logger()->error("The settings file {} cannot be read; kept it as {} and starting with the defaults",
+        ZRLog::logger("app")->error("The settings file {} cannot be read; kept it as {} and starting with the defaults",
                         m_file.string(), aside.string());
     }
     m_settings = std::make_unique<QSettings>(path, jsonFormat());
@@ -138,7 +136,7 @@ void QSettingsStore::setBoolean(std::string_view key, bool value) {
 void QSettingsStore::save() {
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
-        logger()->error("Could not save the settings to {}", m_file.string());
+        ZRLog::logger("app")->error("Could not save the settings to {}", m_file.string());
     }
 }
 

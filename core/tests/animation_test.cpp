@@ -57,15 +57,15 @@ void PrintTo(const SettleCase& c, std::ostream* out) {
     *out << c.reason;
 }
 
-class SettleTimes : public testing::TestWithParam<SettleCase> {};
+class SettleTimes : public ::testing::TestWithParam<SettleCase> {};
 
 // Solutions of (1 + ωτ)·e^(−ωτ) = ε / distance with ω = 2π / response.
 INSTANTIATE_TEST_SUITE_P(Reasons, SettleTimes,
-                         testing::Values(SettleCase{Motion::Move, 0.7161, 0.6060},
+                         ::testing::Values(SettleCase{Motion::Move, 0.7161, 0.6060},
                                          SettleCase{Motion::Change, 0.8752, 0.7407},
                                          SettleCase{Motion::Enter, 0.5570, 0.4714},
                                          SettleCase{Motion::Reframe, 0.7161, 0.6060}),
-                         [](const testing::TestParamInfo<SettleCase>& info) {
+                         [](const ::testing::TestParamInfo<SettleCase>& info) {
                              std::ostringstream name;
                              name << info.param.reason;
                              return name.str();

@@ -87,7 +87,7 @@ struct Rig {
     std::vector<Move> moves;
 };
 
-class DirectorTest : public testing::Test, protected Rig {};
+class DirectorTest : public ::testing::Test, protected Rig {};
 
 TEST_F(DirectorTest, ActionsMoveAfterTheDelayAndRepeatsDoNotPostpone) {
     click(100, "B");
@@ -220,15 +220,15 @@ void PrintTo(const Gate& gate, std::ostream* out) {
     *out << gate.name;
 }
 
-class DirectorGates : public testing::TestWithParam<Gate> {};
+class DirectorGates : public ::testing::TestWithParam<Gate> {};
 
 INSTANTIATE_TEST_SUITE_P(
     All, DirectorGates,
-    testing::Values(Gate{"MouseDown", [](Rig& rig) { rig.context.mouse_down = true; }},
+    ::testing::Values(Gate{"MouseDown", [](Rig& rig) { rig.context.mouse_down = true; }},
                     Gate{"Locked", [](Rig& rig) { rig.context.locked = true; }},
                     Gate{"NotLive", [](Rig& rig) { rig.context.live = false; }},
                     Gate{"ManualHoldOff", [](Rig& rig) { rig.director.manual_override(100); }}),
-    [](const testing::TestParamInfo<Gate>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Gate>& info) { return info.param.name; });
 
 // Evidence for `follow` from 101 on, then the clock runs to 115.
 std::vector<Move> moves_with(Follow follow, void (*gate)(Rig&)) {

@@ -9,12 +9,11 @@
 #include "zoriva/ui/EdgeTallyGeometry.hpp"
 #include "zoriva/ui/StageAnnouncement.hpp"
 #include "zoriva/widgets/EdgeTallyWindow.hpp"
+#include "zoriva/widgets/QtRect.hpp"
 
 namespace zoriva {
 
 namespace {
-
-Rect toRect(const QRect& rect) { return {double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())}; }
 
 QRect toQRect(const Rect& rect) {
     return {int(std::lround(rect.x)), int(std::lround(rect.y)), int(std::lround(rect.width)),

@@ -11,15 +11,10 @@
 #include "zoriva/ui/HUDPlacement.hpp"
 #include "zoriva/widgets/ActionButton.hpp"
 #include "zoriva/widgets/HUDPanel.hpp"
+#include "zoriva/widgets/QtRect.hpp"
 #include "zoriva/widgets/ZorivaWindowClass.hpp"
 
 namespace zoriva {
-
-namespace {
-
-Rect toRect(const QRect& rect) { return {double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())}; }
-
-}  // namespace
 
 HUDController::HUDController(StageModel& model, SettingsStore& settings, Scheduler& scheduler, HUDOptions options)
     : m_model(model),
