@@ -59,8 +59,9 @@ CapturePlan CapturePlan::make(const std::map<DisplayID, AppliedCapture>& current
             plan.starts.push_back(request);
         } else {
             const bool configurationChanged = configurationDiffers(running->second.request, request);
-            const bool filterChanged =
-                forceFilterRefresh || running->second.excludedBundleIDs != excludedBundleIDs;
+            const bool filterChanged = forceFilterRefresh ||
+                                       running->second.excludedBundleIDs != excludedBundleIDs ||
+                                       running->second.request.privateDisplays != request.privateDisplays;
             if (configurationChanged || filterChanged) {
                 plan.updates.push_back({request, configurationChanged, filterChanged});
             }

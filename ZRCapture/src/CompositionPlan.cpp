@@ -3,8 +3,15 @@
 namespace zoriva {
 
 CompositionPlan CompositionPlan::make(const std::vector<DeskWindow>& windows, const PixelRect& display,
-                                      std::uint32_t ownProcessID, const std::set<std::string>& excluded) {
+                                      std::uint32_t ownProcessID, const std::set<std::string>& excluded,
+                                      const std::vector<PixelRect>& privateAreas) {
     const PixelRect local{0, 0, display.width, display.height};
+    std::vector<PixelRect> hidden;
+    for (const PixelRect& area : privateAreas) {
+        if (const auto onDisplay = area.offsetBy(-display.x, -display.y).intersection(local)) {
+            hidden.push_back(*onDisplay);
+        }
+    }
     std::vector<const DeskWindow*> kept;
     std::vector<PixelRect> bounds;
     for (const DeskWindow& window : windows) {
@@ -19,12 +26,15 @@ CompositionPlan CompositionPlan::make(const std::vector<DeskWindow>& windows, co
         const auto onDisplay = bounds[index].intersection(local);
         if (!onDisplay) continue;
         std::vector<PixelRect> clip{*onDisplay};
+        for (const PixelRect& area : hidden) clip = subtract(clip, area);
         for (std::size_t above = index + 1; above < kept.size() && !clip.empty(); ++above) {
             if (kept[above]->opaque) clip = subtract(clip, bounds[above]);
         }
         if (clip.empty()) continue;
+        if (kept[index]->opaque) {
+            for (const PixelRect& piece : clip) plan.background = subtract(plan.background, piece);
+        }
         plan.paints.push_back({kept[index]->id, std::move(clip)});
-        if (kept[index]->opaque) plan.background = subtract(plan.background, *onDisplay);
     }
     return plan;
 }

@@ -49,8 +49,10 @@ std::set<std::uint32_t> readProcesses(xcb_connection_t* connection, xcb_window_t
     const std::span<const xcb_window_t> windows(xcb_query_tree_children(tree.get()),
                                                 std::size_t(xcb_query_tree_children_length(tree.get())));
     std::set<std::uint32_t> processes;
-    for (const WindowOwner& owner : X11WindowOwners(connection).read(windows)) {
-        if (owner.processID) processes.insert(*owner.processID);
+    for (const WindowTree& tree : X11WindowOwners(connection).read(windows)) {
+        for (const WindowOwner& owner : tree.owners) {
+            if (owner.processID) processes.insert(*owner.processID);
+        }
     }
     return processes;
 }
@@ -81,7 +83,7 @@ public:
         if (!m_monitors.contains(request.cgDisplayID)) {
             return CaptureStatus(CaptureError{captureError::DisplayNotFound{request.cgDisplayID}});
         }
-        return static_cast<X11CaptureStream&>(stream).updateFilter(excludedBundleIDs);
+        return static_cast<X11CaptureStream&>(stream).updateFilter(excludedBundleIDs, request.privateDisplays);
     }
 
     std::set<std::uint32_t> runningProcessIDs() const override { return m_processes; }

@@ -67,10 +67,12 @@ public:
     bool hasEnded() const;
 
     CaptureStatus applyConfiguration(const CaptureRequest& request);
-    CaptureStatus applyFilter(std::set<std::string> excluded);
+    CaptureStatus applyFilter(std::set<std::string> excluded, std::vector<std::uint32_t> privateDisplays);
 
 private:
-    std::optional<PixelRect> locate() const;
+    // Where `output` shows on the screen; none when it shows nothing.
+    std::optional<PixelRect> locate(std::uint32_t output) const;
+    std::vector<PixelRect> privateAreas() const;
     void drainEvents();
     void handle(const xcb_generic_event_t& event);
     bool runCommands();
@@ -93,6 +95,7 @@ private:
 
     // Stream thread only, once running.
     StreamSettings m_settings;
+    std::vector<std::uint32_t> m_privateDisplays;
     PixelRect m_display{};
     std::unique_ptr<X11Composer> m_composer;
     std::unique_ptr<X11FrameMemory> m_memory;
@@ -121,6 +124,7 @@ X11CaptureStream::Worker::Worker(xcb_connection_t* connection, const xcb_screen_
       m_output(request.cgDisplayID),
       m_label(StreamSettings::queueLabel(request.cgDisplayID)),
       m_settings(StreamSettings::configuration(request)),
+      m_privateDisplays(request.privateDisplays),
       m_receiver(std::move(receiver)) {}
 
 X11CaptureStream::Worker::~Worker() {
@@ -133,7 +137,7 @@ CaptureStatus X11CaptureStream::Worker::prepare(std::set<std::string> excluded, 
         return CaptureStatus(X11CaptureErrors::error(X11CaptureErrors::captureUnsupported,
                                                      "The X server lacks " + missing.front() + "."));
     }
-    const auto display = locate();
+    const auto display = locate(m_output);
     if (!display) return CaptureStatus(CaptureError{captureError::DisplayNotFound{m_output}});
     m_display = *display;
     m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -154,6 +158,7 @@ CaptureStatus X11CaptureStream::Worker::prepare(std::set<std::string> excluded, 
     m_tracker = std::make_unique<X11DeskTracker>(m_connection, root, *m_composer, ownProcessID);
     m_tracker->setDisplay(m_display);
     m_tracker->setExcluded(std::move(excluded));
+    m_tracker->setPrivateAreas(privateAreas());
     if (m_wake < 0 || !m_composer->configure({m_display.width, m_display.height}, m_settings.size)) {
         return CaptureStatus(X11CaptureErrors::error(X11CaptureErrors::outOfResources,
                                                      "The X server refused the capture's pictures."));
@@ -163,9 +168,9 @@ CaptureStatus X11CaptureStream::Worker::prepare(std::set<std::string> excluded, 
     return {};
 }
 
-std::optional<PixelRect> X11CaptureStream::Worker::locate() const {
+std::optional<PixelRect> X11CaptureStream::Worker::locate(std::uint32_t outputID) const {
     const auto output = x11::Owned<xcb_randr_get_output_info_reply_t>(xcb_randr_get_output_info_reply(
-        m_connection, xcb_randr_get_output_info(m_connection, m_output, XCB_CURRENT_TIME), nullptr));
+        m_connection, xcb_randr_get_output_info(m_connection, outputID, XCB_CURRENT_TIME), nullptr));
     if (!output || output->crtc == XCB_NONE) return std::nullopt;
     const auto crtc = x11::Owned<xcb_randr_get_crtc_info_reply_t>(xcb_randr_get_crtc_info_reply(
         m_connection, xcb_randr_get_crtc_info(m_connection, output->crtc, XCB_CURRENT_TIME), nullptr));
@@ -314,9 +319,19 @@ void X11CaptureStream::Worker::frame() {
     deliver(FrameInfo::complete, m_memory->surfaceOn(*block, m_settings.size));
 }
 
+std::vector<PixelRect> X11CaptureStream::Worker::privateAreas() const {
+    std::vector<PixelRect> areas;
+    for (const std::uint32_t output : m_privateDisplays) {
+        if (output == m_output) continue;
+        if (const auto area = locate(output)) areas.push_back(*area);
+    }
+    return areas;
+}
+
 bool X11CaptureStream::Worker::relocate() {
     m_relocate = false;
-    const auto display = locate();
+    m_tracker->setPrivateAreas(privateAreas());
+    const auto display = locate(m_output);
     if (!display) {
         end(X11CaptureErrors::error(X11CaptureErrors::displayGone,
                                     "Output " + std::to_string(m_output) + " no longer shows a picture."));
@@ -396,8 +411,11 @@ CaptureStatus X11CaptureStream::Worker::applyConfiguration(const CaptureRequest&
     return {};
 }
 
-CaptureStatus X11CaptureStream::Worker::applyFilter(std::set<std::string> excluded) {
+CaptureStatus X11CaptureStream::Worker::applyFilter(std::set<std::string> excluded,
+                                                    std::vector<std::uint32_t> privateDisplays) {
     m_tracker->setExcluded(std::move(excluded));
+    m_privateDisplays = std::move(privateDisplays);
+    m_tracker->setPrivateAreas(privateAreas());
     m_forceComplete = true;
     return {};
 }
@@ -429,9 +447,12 @@ CaptureStatus X11CaptureStream::updateConfiguration(const CaptureRequest& reques
     return m_worker->perform([this, request] { return m_worker->applyConfiguration(request); });
 }
 
-CaptureStatus X11CaptureStream::updateFilter(std::set<std::string> excludedBundleIDs) {
-    return m_worker->perform(
-        [this, excluded = std::move(excludedBundleIDs)]() mutable { return m_worker->applyFilter(std::move(excluded)); });
+CaptureStatus X11CaptureStream::updateFilter(std::set<std::string> excludedBundleIDs,
+                                             std::vector<std::uint32_t> privateDisplays) {
+    return m_worker->perform([this, excluded = std::move(excludedBundleIDs),
+                              privateDisplays = std::move(privateDisplays)]() mutable {
+        return m_worker->applyFilter(std::move(excluded), std::move(privateDisplays));
+    });
 }
 
 CaptureStatus X11CaptureStream::stop() {

@@ -46,7 +46,7 @@ public:
     ~X11CaptureStream() override;
 
     CaptureStatus updateConfiguration(const CaptureRequest& request) override;
-    CaptureStatus updateFilter(std::set<std::string> excludedBundleIDs);
+    CaptureStatus updateFilter(std::set<std::string> excludedBundleIDs, std::vector<std::uint32_t> privateDisplays);
     CaptureStatus stop() override;
     void detachOutput() override;
 

@@ -10,6 +10,29 @@ namespace {
 
 // Windows of this depth carry alpha and show what lies beneath them.
 constexpr std::uint8_t translucentDepth = 32;
+constexpr std::uint32_t followedEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+
+bool isStructureEvent(std::uint8_t type) {
+    switch (type) {
+        case XCB_CREATE_NOTIFY:
+        case XCB_MAP_NOTIFY:
+        case XCB_DESTROY_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+        case XCB_GRAVITY_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_CIRCULATE_NOTIFY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The window whose children a structure event reports on: every such event
+// names it first after the sequence number (CreateNotify calls it the parent).
+xcb_window_t reportingWindow(const xcb_generic_event_t& event) {
+    return reinterpret_cast<const xcb_map_notify_event_t&>(event).event;
+}
 
 }  // namespace
 
@@ -26,10 +49,7 @@ X11DeskTracker::X11DeskTracker(xcb_connection_t* connection, xcb_window_t root, 
 }
 
 X11DeskTracker::~X11DeskTracker() {
-    for (auto& [window, tracked] : m_tracked) {
-        dropDamage(tracked);
-        m_composer.forget(window);
-    }
+    for (auto& [window, tracked] : m_tracked) forget(window, tracked);
 }
 
 void X11DeskTracker::setDisplay(const PixelRect& display) {
@@ -42,6 +62,12 @@ void X11DeskTracker::setExcluded(std::set<std::string> excluded) {
     m_excluded = std::move(excluded);
     m_changed = true;
     followDamage();
+}
+
+void X11DeskTracker::setPrivateAreas(std::vector<PixelRect> areas) {
+    if (areas == m_privateAreas) return;
+    m_privateAreas = std::move(areas);
+    m_changed = true;
 }
 
 bool X11DeskTracker::handle(const xcb_generic_event_t& event) {
@@ -58,35 +84,63 @@ bool X11DeskTracker::handle(const xcb_generic_event_t& event) {
         if (area.intersection(m_display)) m_changed = true;
         return true;
     }
-    switch (type) {
-        case XCB_CREATE_NOTIFY:
-            m_stale = true;
-            return true;
-        case XCB_MAP_NOTIFY: {
-            // A client names its class before it maps, so the owner is read again at each map.
-            const auto& mapped = reinterpret_cast<const xcb_map_notify_event_t&>(event);
-            if (const auto found = m_tracked.find(mapped.window); found != m_tracked.end()) {
-                found->second.ownerStale = true;
-            }
-            structureChanged();
-            return true;
-        }
-        case XCB_DESTROY_NOTIFY:
-        case XCB_UNMAP_NOTIFY:
-        case XCB_GRAVITY_NOTIFY:
-        case XCB_REPARENT_NOTIFY:
-        case XCB_CONFIGURE_NOTIFY:
-        case XCB_CIRCULATE_NOTIFY:
-            structureChanged();
-            return true;
-        default:
-            return false;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto& changed = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (m_owners.describesOwner(changed.atom)) ownerChanged(changed.window);
+        return true;
     }
+    if (!isStructureEvent(type)) return false;
+    if (reportingWindow(event) != m_root) {
+        handleInside(type, event);
+        return true;
+    }
+    if (type == XCB_CREATE_NOTIFY) {
+        m_stale = true;
+        return true;
+    }
+    if (type == XCB_MAP_NOTIFY) {
+        // A client names its class before it maps, so the owner is read again at each map.
+        const auto& mapped = reinterpret_cast<const xcb_map_notify_event_t&>(event);
+        if (const auto found = m_tracked.find(mapped.window); found != m_tracked.end()) {
+            found->second.ownerStale = true;
+        }
+    }
+    structureChanged();
+    return true;
 }
 
 void X11DeskTracker::structureChanged() {
     m_stale = true;
     m_changed = true;
+}
+
+void X11DeskTracker::ownerChanged(xcb_window_t window) {
+    if (const auto inside = m_topLevelOf.find(window); inside != m_topLevelOf.end()) window = inside->second;
+    const auto found = m_tracked.find(window);
+    if (found == m_tracked.end()) return;
+    found->second.ownerStale = true;
+    structureChanged();
+}
+
+void X11DeskTracker::handleInside(std::uint8_t type, const xcb_generic_event_t& event) {
+    // Moves and restacking inside a top-level change only its pixels, which DAMAGE reports.
+    if (type == XCB_CONFIGURE_NOTIFY || type == XCB_GRAVITY_NOTIFY || type == XCB_CIRCULATE_NOTIFY) return;
+    ownerChanged(reportingWindow(event));
+}
+
+void X11DeskTracker::follow(xcb_window_t topLevel, Tracked& tracked, std::vector<xcb_window_t> inside) {
+    for (const xcb_window_t window : tracked.inside) m_topLevelOf.erase(window);
+    for (const xcb_window_t window : inside) {
+        m_topLevelOf[window] = topLevel;
+        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &followedEvents);
+    }
+    tracked.inside = std::move(inside);
+}
+
+void X11DeskTracker::forget(xcb_window_t topLevel, Tracked& tracked) {
+    dropDamage(tracked);
+    m_composer.forget(topLevel);
+    for (const xcb_window_t window : tracked.inside) m_topLevelOf.erase(window);
 }
 
 bool X11DeskTracker::isLeftOut(const DeskWindow& window) const {
@@ -129,28 +183,27 @@ void X11DeskTracker::refresh() {
     std::vector<xcb_window_t> unknown;
     for (const DeskWindow& window : windows) {
         const auto found = m_tracked.find(window.id);
-        if (found == m_tracked.end() || found->second.ownerStale) unknown.push_back(window.id);
+        if (found != m_tracked.end() && !found->second.ownerStale) continue;
+        unknown.push_back(window.id);
+        // Followed before it is read, so a change while it is read is not missed.
+        xcb_change_window_attributes(m_connection, window.id, XCB_CW_EVENT_MASK, &followedEvents);
     }
-    const std::vector<WindowOwner> owners = m_owners.read(unknown);
+    std::vector<WindowTree> trees = m_owners.read(unknown);
     for (std::size_t index = 0; index < unknown.size(); ++index) {
         Tracked& tracked = m_tracked[unknown[index]];
-        tracked.owner = owners[index];
+        tracked.owners = std::move(trees[index].owners);
         tracked.ownerStale = false;
+        follow(unknown[index], tracked, std::move(trees[index].inside));
     }
     for (auto it = m_tracked.begin(); it != m_tracked.end();) {
         if (sources.contains(it->first)) {
             ++it;
             continue;
         }
-        dropDamage(it->second);
-        m_composer.forget(it->first);
+        forget(it->first, it->second);
         it = m_tracked.erase(it);
     }
-    for (DeskWindow& window : windows) {
-        const WindowOwner& owner = m_tracked.at(window.id).owner;
-        window.processID = owner.processID;
-        window.applicationID = owner.applicationID;
-    }
+    for (DeskWindow& window : windows) window.owners = m_tracked.at(window.id).owners;
     m_windows = std::move(windows);
     m_sources = std::move(sources);
     followDamage();
@@ -177,7 +230,7 @@ void X11DeskTracker::dropDamage(Tracked& tracked) {
 }
 
 CompositionPlan X11DeskTracker::plan() const {
-    return CompositionPlan::make(m_windows, m_display, m_ownProcessID, m_excluded);
+    return CompositionPlan::make(m_windows, m_display, m_ownProcessID, m_excluded, m_privateAreas);
 }
 
 }  // namespace zoriva

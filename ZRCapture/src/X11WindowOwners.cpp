@@ -1,23 +1,19 @@
 #include "X11WindowOwners.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
+#include "zoriva/x11/AtomCache.hpp"
 #include "zoriva/x11/XReply.hpp"
 
 namespace zoriva {
 
 namespace {
 
-constexpr char pidAtomName[] = "_NET_WM_PID";
-// Frames nest their client one or two levels down (a frame, sometimes a plate).
-constexpr int frameDepth = 2;
-// More children than any frame has; a window with more is not a frame.
-constexpr std::size_t frameChildrenLimit = 64;
 constexpr std::uint32_t wmClassWords = 128;
+constexpr std::uint32_t windowTypeWords = 32;
 
-bool isKnown(const WindowOwner& owner) { return owner.processID || owner.applicationID; }
-
+// The children of each window, in order; none for a window that vanished.
 std::vector<std::vector<xcb_window_t>> children(xcb_connection_t* connection,
                                                 std::span<const xcb_window_t> windows) {
     std::vector<xcb_query_tree_cookie_t> cookies;
@@ -28,18 +24,29 @@ std::vector<std::vector<xcb_window_t>> children(xcb_connection_t* connection,
         const auto reply = x11::Owned<xcb_query_tree_reply_t>(xcb_query_tree_reply(connection, cookies[index], nullptr));
         if (!reply) continue;
         const xcb_window_t* first = xcb_query_tree_children(reply.get());
-        const auto count = std::size_t(xcb_query_tree_children_length(reply.get()));
-        if (count <= frameChildrenLimit) result[index].assign(first, first + count);
+        result[index].assign(first, first + xcb_query_tree_children_length(reply.get()));
     }
     return result;
 }
 
 }  // namespace
 
+WindowOwner WindowTree::owner() const {
+    const auto known = std::ranges::find_if(owners, &WindowOwner::isKnown);
+    return known == owners.end() ? WindowOwner{} : *known;
+}
+
 X11WindowOwners::X11WindowOwners(xcb_connection_t* connection) : m_connection(connection) {
-    const auto reply = x11::Owned<xcb_intern_atom_reply_t>(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::strlen(pidAtomName), pidAtomName), nullptr));
-    if (reply) m_pidAtom = reply->atom;
+    x11::AtomCache atoms(connection);
+    atoms.prefetch({"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NOTIFICATION"});
+    m_pidAtom = atoms["_NET_WM_PID"];
+    m_typeAtom = atoms["_NET_WM_WINDOW_TYPE"];
+    m_notificationAtom = atoms["_NET_WM_WINDOW_TYPE_NOTIFICATION"];
+}
+
+bool X11WindowOwners::describesOwner(xcb_atom_t property) const {
+    return property == XCB_ATOM_WM_CLASS || (property != XCB_ATOM_NONE &&
+                                             (property == m_pidAtom || property == m_typeAtom));
 }
 
 std::optional<std::string> X11WindowOwners::applicationID(std::span<const char> wmClass) {
@@ -51,67 +58,76 @@ std::optional<std::string> X11WindowOwners::applicationID(std::span<const char> 
     return std::string(classBegin, classEnd);
 }
 
-std::vector<WindowOwner> X11WindowOwners::readOwn(std::span<const xcb_window_t> windows) const {
-    std::vector<xcb_get_property_cookie_t> classCookies, pidCookies;
-    for (const xcb_window_t window : windows) {
-        classCookies.push_back(xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
-                                                0, wmClassWords));
-        pidCookies.push_back(xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+std::optional<std::string> X11WindowOwners::readClass(xcb_get_property_cookie_t cookie) const {
+    const auto reply = x11::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(m_connection, cookie, nullptr));
+    if (!reply || reply->type != XCB_ATOM_STRING || reply->format != 8) return std::nullopt;
+    const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    return applicationID({bytes, std::size_t(xcb_get_property_value_length(reply.get()))});
+}
+
+std::optional<std::uint32_t> X11WindowOwners::readProcess(xcb_get_property_cookie_t cookie) const {
+    const auto reply = x11::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(m_connection, cookie, nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != 4) {
+        return std::nullopt;
     }
-    std::vector<WindowOwner> owners(windows.size());
-    for (std::size_t index = 0; index < windows.size(); ++index) {
-        const auto wmClass = x11::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(m_connection, classCookies[index], nullptr));
-        if (wmClass && wmClass->type == XCB_ATOM_STRING && wmClass->format == 8) {
-            const auto* bytes = static_cast<const char*>(xcb_get_property_value(wmClass.get()));
-            owners[index].applicationID =
-                applicationID({bytes, std::size_t(xcb_get_property_value_length(wmClass.get()))});
-        }
-        const auto pid = x11::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(m_connection, pidCookies[index], nullptr));
-        if (pid && pid->type == XCB_ATOM_CARDINAL && pid->format == 32 &&
-            xcb_get_property_value_length(pid.get()) == 4) {
-            owners[index].processID = *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
-        }
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+bool X11WindowOwners::readNotification(xcb_get_property_cookie_t cookie) const {
+    const auto reply = x11::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(m_connection, cookie, nullptr));
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32) return false;
+    const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const std::span<const xcb_atom_t> listed(types, std::size_t(xcb_get_property_value_length(reply.get())) / 4);
+    return m_notificationAtom != XCB_ATOM_NONE && std::ranges::find(listed, m_notificationAtom) != listed.end();
+}
+
+std::vector<WindowOwner> X11WindowOwners::readOwn(std::span<const xcb_window_t> windows) const {
+    std::vector<std::array<xcb_get_property_cookie_t, 3>> cookies;
+    cookies.reserve(windows.size());
+    for (const xcb_window_t window : windows) {
+        cookies.push_back({
+            xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, wmClassWords),
+            xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+            xcb_get_property(m_connection, 0, window, m_typeAtom, XCB_ATOM_ATOM, 0, windowTypeWords),
+        });
+    }
+    std::vector<WindowOwner> owners;
+    owners.reserve(windows.size());
+    for (const auto& [wmClass, pid, type] : cookies) {
+        owners.push_back({.processID = readProcess(pid),
+                          .applicationID = readClass(wmClass),
+                          .isNotification = readNotification(type)});
     }
     return owners;
 }
 
-std::vector<WindowOwner> X11WindowOwners::read(std::span<const xcb_window_t> windows) const {
-    std::vector<WindowOwner> owners = readOwn(windows);
-    // Per window still unknown: the windows of the current level beneath it.
-    std::vector<std::pair<std::size_t, std::vector<xcb_window_t>>> unknown;
-    for (std::size_t index = 0; index < owners.size(); ++index) {
-        if (!isKnown(owners[index])) unknown.push_back({index, {windows[index]}});
-    }
-    for (int depth = 0; depth < frameDepth && !unknown.empty(); ++depth) {
-        std::vector<xcb_window_t> parents;
-        for (const auto& [index, level] : unknown) parents.insert(parents.end(), level.begin(), level.end());
-        const auto levels = children(m_connection, parents);
-        // The next level of each unknown window, then the owners found on it.
-        std::size_t parent = 0;
-        std::vector<xcb_window_t> flat;
-        for (auto& [index, level] : unknown) {
-            std::vector<xcb_window_t> next;
-            for (std::size_t k = 0; k < level.size(); ++k, ++parent) {
-                next.insert(next.end(), levels[parent].begin(), levels[parent].end());
+std::vector<WindowTree> X11WindowOwners::read(std::span<const xcb_window_t> windows) const {
+    std::vector<WindowTree> trees(windows.size());
+    // One level of every tree at a time, so each level costs one round trip of each request.
+    std::vector<std::size_t> treeOf(windows.size());
+    for (std::size_t index = 0; index < windows.size(); ++index) treeOf[index] = index;
+    std::vector<xcb_window_t> level(windows.begin(), windows.end());
+    for (int below = 0; !level.empty(); ++below) {
+        const std::vector<WindowOwner> owners = readOwn(level);
+        for (std::size_t index = 0; index < level.size(); ++index) trees[treeOf[index]].owners.push_back(owners[index]);
+        if (below == depth) break;
+        const auto levels = children(m_connection, level);
+        std::vector<xcb_window_t> next;
+        std::vector<std::size_t> nextTree;
+        for (std::size_t index = 0; index < level.size(); ++index) {
+            WindowTree& tree = trees[treeOf[index]];
+            for (const xcb_window_t child : levels[index]) {
+                if (tree.inside.size() == insideLimit) break;
+                tree.inside.push_back(child);
+                next.push_back(child);
+                nextTree.push_back(treeOf[index]);
             }
-            level = std::move(next);
-            flat.insert(flat.end(), level.begin(), level.end());
         }
-        const std::vector<WindowOwner> found = readOwn(flat);
-        std::vector<std::pair<std::size_t, std::vector<xcb_window_t>>> stillUnknown;
-        auto first = found.begin();
-        for (auto& [index, level] : unknown) {
-            const auto last = first + std::ptrdiff_t(level.size());
-            if (const auto hit = std::find_if(first, last, isKnown); hit != last) {
-                owners[index] = *hit;
-            } else if (!level.empty()) {
-                stillUnknown.push_back({index, std::move(level)});
-            }
-            first = last;
-        }
-        unknown = std::move(stillUnknown);
+        level = std::move(next);
+        treeOf = std::move(nextTree);
     }
-    return owners;
+    return trees;
 }
 
 }  // namespace zoriva

@@ -11,15 +11,15 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-CaptureRequest request(const char* display, std::uint32_t number = 1, PixelSize size = {1920, 1080},
+CaptureRequest wanted(const char* display, std::uint32_t number = 1, PixelSize size = {1920, 1080},
                        std::int64_t fps = 30, bool cursor = true) {
     return {DisplayID(display), number, size, fps, cursor};
 }
 
 TEST(CapturePlanNormalized, LastRequestPerDisplayAtItsFirstPosition) {
-    EXPECT_THAT(CapturePlan::normalized({request("a", 1, {100, 100}, 10), request("b"),
-                                         request("a", 1, {300, 200}, 60)}),
-                ElementsAre(request("a", 1, {300, 200}, 60), request("b")));
+    EXPECT_THAT(CapturePlan::normalized({wanted("a", 1, {100, 100}, 10), wanted("b"),
+                                         wanted("a", 1, {300, 200}, 60)}),
+                ElementsAre(wanted("a", 1, {300, 200}, 60), wanted("b")));
 }
 
 TEST(CapturePlanNormalized, SizeAndRateAreClampedIntoRange) {
@@ -36,7 +36,7 @@ TEST(CapturePlanNormalized, SizeAndRateAreClampedIntoRange) {
         {{2, 16384}, 240, {2, 16384}, 240},
     };
     for (const Case& c : cases) {
-        const auto normalized = CapturePlan::normalized({request("a", 1, c.size, c.fps)});
+        const auto normalized = CapturePlan::normalized({wanted("a", 1, c.size, c.fps)});
         ASSERT_EQ(normalized.size(), 1u);
         EXPECT_EQ(normalized[0].pixelSize, c.expectedSize) << c.size;
         EXPECT_EQ(normalized[0].framesPerSecond, c.expectedFPS) << c.fps;
@@ -54,9 +54,9 @@ protected:
 };
 
 TEST_F(CapturePlanMake, NothingWantedStopsEveryStreamInIdentityOrder) {
-    run(request("c"));
-    run(request("a"));
-    run(request("b"));
+    run(wanted("c"));
+    run(wanted("a"));
+    run(wanted("b"));
     const auto plan = CapturePlan::make(current, {}, excluded, false);
     EXPECT_THAT(plan.stops, ElementsAre("a", "b", "c"));
     EXPECT_THAT(plan.updates, IsEmpty());
@@ -64,25 +64,30 @@ TEST_F(CapturePlanMake, NothingWantedStopsEveryStreamInIdentityOrder) {
 }
 
 TEST_F(CapturePlanMake, SameRequestAndFilterLeavesTheStreamAlone) {
-    run(request("a"));
-    EXPECT_TRUE(CapturePlan::make(current, {request("a")}, excluded, false).isEmpty());
+    run(wanted("a"));
+    EXPECT_TRUE(CapturePlan::make(current, {wanted("a")}, excluded, false).isEmpty());
 }
 
 TEST_F(CapturePlanMake, ForcedOrChangedFilterIsAFilterOnlyUpdate) {
-    run(request("a"));
-    const CapturePlan::Update filterOnly{request("a"), false, true};
-    EXPECT_THAT(CapturePlan::make(current, {request("a")}, excluded, true).updates,
+    run(wanted("a"));
+    const CapturePlan::Update filterOnly{wanted("a"), false, true};
+    EXPECT_THAT(CapturePlan::make(current, {wanted("a")}, excluded, true).updates,
                 ElementsAre(filterOnly));
-    EXPECT_THAT(CapturePlan::make(current, {request("a")}, {"app.zoriva", "com.chat"}, false).updates,
+    EXPECT_THAT(CapturePlan::make(current, {wanted("a")}, {"app.zoriva", "com.chat"}, false).updates,
                 ElementsAre(filterOnly));
+    // A display marked never-share, or no longer, changes what is blacked out of the others.
+    CaptureRequest hiding = wanted("a");
+    hiding.privateDisplays = {7};
+    EXPECT_THAT(CapturePlan::make(current, {hiding}, excluded, false).updates,
+                ElementsAre(CapturePlan::Update{hiding, false, true}));
 }
 
 TEST_F(CapturePlanMake, SizeRateOrPointerChangeIsAConfigurationUpdateInPlace) {
-    run(request("a"));
+    run(wanted("a"));
     const CaptureRequest changes[] = {
-        request("a", 1, {1280, 720}),
-        request("a", 1, {1920, 1080}, 60),
-        request("a", 1, {1920, 1080}, 30, false),
+        wanted("a", 1, {1280, 720}),
+        wanted("a", 1, {1920, 1080}, 60),
+        wanted("a", 1, {1920, 1080}, 30, false),
     };
     for (const CaptureRequest& changed : changes) {
         const auto plan = CapturePlan::make(current, {changed}, excluded, false);
@@ -93,22 +98,22 @@ TEST_F(CapturePlanMake, SizeRateOrPointerChangeIsAConfigurationUpdateInPlace) {
 }
 
 TEST_F(CapturePlanMake, IdentityOnAnotherDisplayNumberIsStoppedAndStartedAgain) {
-    run(request("a", 1));
-    const auto plan = CapturePlan::make(current, {request("a", 2)}, excluded, false);
+    run(wanted("a", 1));
+    const auto plan = CapturePlan::make(current, {wanted("a", 2)}, excluded, false);
     EXPECT_THAT(plan.stops, ElementsAre("a"));
     EXPECT_THAT(plan.updates, IsEmpty());
-    EXPECT_THAT(plan.starts, ElementsAre(request("a", 2)));
+    EXPECT_THAT(plan.starts, ElementsAre(wanted("a", 2)));
 }
 
 TEST_F(CapturePlanMake, PlansAgainstNormalizedRequestsInRequestOrder) {
-    run(request("b", 2, {2, 2}, 240));
-    run(request("z", 9));
+    run(wanted("b", 2, {2, 2}, 240));
+    run(wanted("z", 9));
     const auto plan = CapturePlan::make(
-        current, {request("c", 3), request("b", 2, {1, 1}, 999), request("a", 1), request("c", 3, {640, 480})},
+        current, {wanted("c", 3), wanted("b", 2, {1, 1}, 999), wanted("a", 1), wanted("c", 3, {640, 480})},
         excluded, false);
     EXPECT_THAT(plan.stops, ElementsAre("z"));
     EXPECT_THAT(plan.updates, IsEmpty());  // b's clamped request is what runs
-    EXPECT_THAT(plan.starts, ElementsAre(request("c", 3, {640, 480}), request("a", 1)));
+    EXPECT_THAT(plan.starts, ElementsAre(wanted("c", 3, {640, 480}), wanted("a", 1)));
 }
 
 TEST(CaptureFilterRules, OwnIdentifierAlwaysIncludedAllTrimmedAndLowerCased) {

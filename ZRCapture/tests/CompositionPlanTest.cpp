@@ -16,7 +16,7 @@ const PixelRect display{100, 50, 400, 300};
 
 DeskWindow window(std::uint32_t id, PixelRect bounds, const char* application = "editor",
                   std::optional<std::uint32_t> pid = 7) {
-    return {id, bounds, pid, application ? std::optional<std::string>(application) : std::nullopt};
+    return {id, bounds, {{pid, application ? std::optional<std::string>(application) : std::nullopt}}};
 }
 
 // Every pixel of `region` counted once: the pieces must be disjoint and cover exactly `expected`.
@@ -57,7 +57,9 @@ TEST(PixelRectSubtract, LeavesTheDisjointRestAroundAHole) {
     }
 }
 
-TEST(CaptureWindowRules, LeavesOutOwnProcessOwnClassAndExcludedApplications) {
+DeskWindow holding(std::vector<WindowOwner> owners) { return {1, {}, std::move(owners)}; }
+
+TEST(CaptureWindowRules, LeavesOutOwnProcessOwnClassExcludedApplicationsAndNotifications) {
     struct Case {
         DeskWindow window;
         std::set<std::string> excluded;
@@ -72,6 +74,14 @@ TEST(CaptureWindowRules, LeavesOutOwnProcessOwnClassAndExcludedApplications) {
         {window(1, {}, "Slacker"), {"slack"}, false},
         {window(1, {}, nullptr, std::nullopt), {"slack"}, false},  // nothing known: kept
         {window(1, {}, nullptr, ownPID), {}, true},
+        {holding({{11, "Dunst", true}}), {}, true},  // a notification, whoever shows it
+        {holding({{std::nullopt, std::nullopt, true}}), {}, true},
+        // A frame or container with owners of its own, holding windows of other clients.
+        {holding({{7, "Openbox"}, {9, "Editor"}}), {}, false},
+        {holding({{7, "Openbox"}, {9, "Editor"}, {std::nullopt, "zoriva"}}), {}, true},
+        {holding({{7, "Openbox"}, {ownPID, "tool"}}), {}, true},
+        {holding({{7, "Tabs"}, {9, "Editor"}, {10, "Chat"}}), {"chat"}, true},
+        {holding({}), {"chat"}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CaptureWindowRules::isLeftOut(c.window, ownPID, c.excluded), c.leftOut) << c.window;
@@ -119,6 +129,21 @@ TEST(CompositionPlan, ATranslucentWindowHidesNothingBeneathIt) {
     EXPECT_THAT(paintedWindows(plan), ElementsAre(1u, 2u));
     expectCovers(plan.paints[0].clip, {{0, 0, 200, 200}});
     expectCovers(plan.background, subtract({{0, 0, 400, 300}}, {0, 0, 200, 200}));
+}
+
+TEST(CompositionPlan, PrivateAreasAreBlackWhateverLiesOnThem) {
+    // An editor fills the display; a translucent panel lies over its right edge; a
+    // never-share projector shows the top right corner and more beyond the display;
+    // another never-share display lies elsewhere on the screen.
+    DeskWindow glass = window(2, {420, 60, 80, 250});
+    glass.opaque = false;
+    const auto plan = CompositionPlan::make({window(1, {100, 50, 400, 300}), glass}, display, ownPID, {},
+                                            {{400, 0, 300, 200}, {900, 0, 100, 100}});
+    const PixelRect hidden{300, 0, 100, 150};
+    EXPECT_THAT(paintedWindows(plan), ElementsAre(1u, 2u));
+    expectCovers(plan.paints[0].clip, subtract({{0, 0, 400, 300}}, hidden));
+    expectCovers(plan.paints[1].clip, subtract({{320, 10, 80, 250}}, hidden));
+    expectCovers(plan.background, {hidden});
 }
 
 TEST(CompositionPlan, WindowsOffTheDisplayOrFullyCoveredAreNotPainted) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <set>
 #include <thread>
@@ -10,17 +11,11 @@
 #include "zoriva/capture/CaptureStopReason.hpp"
 #include "zoriva/capture/StreamReceiver.hpp"
 #include "zoriva/capture/X11CaptureErrors.hpp"
+#include "zoriva/x11/XReply.hpp"
 
 namespace zoriva::testing {
 namespace {
 
-constexpr std::uint32_t red = 0xff0000;
-constexpr std::uint32_t green = 0x00ff00;
-constexpr std::uint32_t blue = 0x0000ff;
-constexpr std::uint32_t white = 0xffffff;
-constexpr std::uint32_t yellow = 0xffff00;
-constexpr std::uint32_t magenta = 0xff00ff;
-constexpr std::uint32_t orange = 0xff8000;
 
 const DeskOptions twoMonitors{.monitors = {{.width = 640, .height = 480, .primary = true},
                                            {.x = 640, .width = 320, .height = 240}}};
@@ -336,6 +331,162 @@ TEST(X11Capture, UnderAWindowManagerTheFramesOfZorivaWindowsAreLeftOutToo) {
     const auto frame = harness.frameAfter("a", 0);
     ASSERT_TRUE(frame);
     EXPECT_TRUE(matches("framed-zoriva-absent", Image::of(*frame), Image::filled(640, 480, red)));
+}
+
+// Windows inside windows, made on the desk's own connection as window
+// managers, tabbing clients and embedders make them.
+class Nest {
+public:
+    explicit Nest(HeadlessDesk& desk) : m_desk(desk), m_c(desk.connection()) {}
+
+    // A child of `parent` filling it, in `colour`, mapped unless asked not to.
+    xcb_window_t child(xcb_window_t parent, std::uint16_t width, std::uint16_t height, std::uint32_t colour,
+                       bool mapped = true) {
+        const xcb_window_t window = xcb_generate_id(m_c);
+        const std::uint32_t values[] = {colour};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, parent, 0, 0, width, height, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+        if (mapped) xcb_map_window(m_c, window);
+        m_desk.sync();
+        return window;
+    }
+    void name(xcb_window_t window, const std::string& wmClass) {
+        const std::string value = wmClass + '\0' + wmClass + '\0';
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            std::uint32_t(value.size()), value.data());
+        m_desk.sync();
+    }
+    void typed(xcb_window_t window, const char* type) {
+        const xcb_atom_t property = atom("_NET_WM_WINDOW_TYPE");
+        const xcb_atom_t value = atom(type);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32, 1, &value);
+        m_desk.sync();
+    }
+    void moveInto(xcb_window_t window, xcb_window_t parent) {
+        xcb_reparent_window(m_c, window, parent, 0, 0);
+        xcb_map_window(m_c, window);
+        m_desk.sync();
+    }
+    // How many pixels of `rect` on the screen itself hold `colour`.
+    std::size_t onScreen(const PixelRect& rect, std::uint32_t colour) {
+        const auto image = x11::reply(m_c, "GetImage",
+                                      xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_desk.root(), std::int16_t(rect.x),
+                                                    std::int16_t(rect.y), std::uint16_t(rect.width),
+                                                    std::uint16_t(rect.height), ~0u),
+                                      xcb_get_image_reply);
+        if (!image) return 0;
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(&*image));
+        const std::size_t count = std::size_t(xcb_get_image_data_length(&*image)) / 4;
+        return std::size_t(std::count_if(pixels, pixels + count, [&](std::uint32_t p) { return (p & 0xffffff) == colour; }));
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        const auto reply = x11::reply(m_c, "InternAtom", xcb_intern_atom(m_c, 0, std::uint16_t(std::strlen(name)), name),
+                                      xcb_intern_atom_reply);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    HeadlessDesk& m_desk;
+    xcb_connection_t* m_c;
+};
+
+const PixelRect frameRect{100, 100, 300, 200};
+
+TEST(X11Capture, NotificationsAreLeftOutWhoeverShowsThem) {
+    X11CaptureHarness harness(twoMonitors);
+    harness.desk.openWindow(placed({0, 0, 640, 480}, red));
+    Nest nest(harness.desk);
+    // As a notification daemon shows one: placed by itself, typed before it maps.
+    WindowOptions popup = placed(frameRect, yellow, "Dunst");
+    const xcb_window_t shown = harness.desk.openWindow(popup);
+    nest.typed(shown, "_NET_WM_WINDOW_TYPE_NOTIFICATION");
+    ASSERT_EQ(nest.onScreen(frameRect, yellow), std::size_t(frameRect.area()));
+    harness.reconcile({harness.request("a", 0)});
+    const auto frame = harness.frameShowing("a", 0, Image::filled(640, 480, red));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(matches("notification-absent", Image::of(*frame), Image::filled(640, 480, red)));
+}
+
+// A Zoriva window somewhere inside another client's top-level: the whole top-level is left out.
+struct Nesting {
+    const char* name;
+    std::optional<std::string> frameClass;  // the top-level's own WM_CLASS
+    int depth;                               // levels from the top-level down to the Zoriva window
+    bool classAfterCapture = false;          // the Zoriva window names its class while capture runs
+    bool movedIn = false;                    // a Zoriva top-level moved into the frame while capture runs
+};
+
+TEST(X11Capture, ZorivaWindowsInsideOtherClientsTopLevelsLeaveThemOutWhole) {
+    const Nesting cases[] = {
+        {"frame-without-properties", std::nullopt, 1},
+        {"frame-with-its-own-class", "Openbox", 1},
+        {"embedded-in-a-framed-client", "Openbox", 2},
+        {"three-levels-deep", "Tabs", 3},
+        {"class-set-after-mapping", "Openbox", 2, true},
+        {"moved-into-an-existing-frame", "Tabs", 1, false, true},
+    };
+    for (const Nesting& c : cases) {
+        SCOPED_TRACE(c.name);
+        X11CaptureHarness harness(twoMonitors);
+        harness.desk.openWindow(placed({0, 0, 640, 480}, red));
+        Nest nest(harness.desk);
+        const xcb_window_t frame = harness.desk.openWindow(placed(frameRect, yellow, c.frameClass));
+        // Each level holds the next; the levels between are an editor's windows.
+        xcb_window_t parent = frame;
+        for (int level = 1; level < c.depth; ++level) {
+            parent = nest.child(parent, std::uint16_t(frameRect.width), std::uint16_t(frameRect.height), yellow);
+            nest.name(parent, "Editor");
+        }
+        xcb_window_t ours = XCB_NONE;
+        if (!c.movedIn) {
+            ours = nest.child(parent, std::uint16_t(frameRect.width), std::uint16_t(frameRect.height), yellow);
+            if (!c.classAfterCapture) nest.name(ours, "zoriva");
+        }
+        ASSERT_EQ(nest.onScreen(frameRect, yellow), std::size_t(frameRect.area()));
+        harness.reconcile({harness.request("a", 0)});
+        std::uint64_t after = 0;
+        if (c.classAfterCapture || c.movedIn) {
+            // Seen until the Zoriva window is known to be in it.
+            Image before = Image::filled(640, 480, red);
+            before.fill(frameRect, yellow);
+            const auto shown = harness.frameShowing("a", 0, before);
+            ASSERT_TRUE(shown);
+            ASSERT_TRUE(matches(std::string(c.name) + "-before", Image::of(*shown), before));
+            after = shown->sequence;
+            if (c.classAfterCapture) nest.name(ours, "zoriva");
+            if (c.movedIn) {
+                ours = harness.desk.openWindow(placed({500, 400, 100, 50}, yellow, "zoriva"));
+                nest.moveInto(ours, parent);
+            }
+        }
+        const auto captured = harness.frameShowing("a", after, Image::filled(640, 480, red));
+        ASSERT_TRUE(captured);
+        EXPECT_TRUE(matches(c.name, Image::of(*captured), Image::filled(640, 480, red)));
+    }
+}
+
+TEST(X11Capture, ANeverShareMonitorOverlappingTheCapturedOneIsBlackedOut) {
+    // A projector showing part of the left monitor and more beyond it.
+    X11CaptureHarness harness({.monitors = {{.width = 640, .height = 480, .primary = true},
+                                            {.x = 400, .y = 300, .width = 320, .height = 240}}});
+    harness.desk.openWindow(placed({0, 0, 720, 540}, red));
+    CaptureRequest request = harness.request("a", 0);
+    request.privateDisplays = {harness.desk.output(1)};
+    harness.reconcile({request});
+    Image expected = Image::filled(640, 480, red);
+    expected.fill({400, 300, 240, 180}, 0x000000);
+    const auto frame = harness.frameShowing("a", 0, expected);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(matches("overlapping-private", Image::of(*frame), expected));
+
+    // Moved to lie wholly inside, it is blacked out where it is now.
+    harness.desk.move(1, 100, 100);
+    Image moved = Image::filled(640, 480, red);
+    moved.fill({100, 100, 320, 240}, 0x000000);
+    const auto later = harness.frameShowing("a", frame->sequence, moved);
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(matches("inside-private", Image::of(*later), moved));
 }
 
 TEST(X11CaptureLaunches, AMappedWindowReportsItsClassAndProcess) {

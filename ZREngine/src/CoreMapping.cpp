@@ -203,6 +203,7 @@ DisplayTile fromCore(const core::DisplayState& state) {
         .readability = fromCoreIfPresent(state.readability),
         .deskFrame = fromCore(state.desk_frame),
         .canvasFrame = fromCoreIfPresent(state.canvas_frame),
+        .isIndistinct = state.indistinct,
     };
 }
 
@@ -228,8 +229,22 @@ StageSnapshot fromCore(const core::Snapshot& snapshot) {
     return result;
 }
 
+std::set<std::string> neverShareDisplays(const core::Snapshot& snapshot) {
+    std::set<std::string> displays;
+    for (const core::DisplayState& display : snapshot.displays) {
+        if (display.never_share) displays.insert(display.id);
+    }
+    return displays;
+}
+
 std::vector<CaptureRequest> captureRequests(const std::vector<core::CaptureNeed>& needs,
-                                            const std::vector<DisplayDescriptor>& displays) {
+                                            const std::vector<DisplayDescriptor>& displays,
+                                            const std::set<std::string>& neverShare) {
+    std::vector<std::uint32_t> privateDisplays;
+    for (const DisplayDescriptor& display : displays) {
+        if (neverShare.contains(display.id.raw)) privateDisplays.push_back(display.cgDisplayID);
+    }
+    std::sort(privateDisplays.begin(), privateDisplays.end());
     std::vector<CaptureRequest> requests;
     for (const core::CaptureNeed& need : needs) {
         const DisplayDescriptor* display = findDisplay(displays, need.display);
@@ -240,6 +255,7 @@ std::vector<CaptureRequest> captureRequests(const std::vector<core::CaptureNeed>
             .pixelSize = {need.pixel_width, need.pixel_height},
             .framesPerSecond = need.frames_per_second,
             .showsCursor = true,
+            .privateDisplays = privateDisplays,
         });
     }
     return requests;

@@ -151,6 +151,7 @@ void StageEngine::absorb(const std::vector<core::Event>& events) {
     if (!publish) return;
     publishSnapshot();
     schedulePersist();
+    if (neverShareDisplays(m_core->snapshot()) != m_reconciledNeverShare) scheduleReconcile();
 }
 
 // A spotlight cannot be seen in plain Desk, so choosing one leaves it first.
@@ -463,12 +464,13 @@ void StageEngine::scheduleReconcile() {
 }
 
 void StageEngine::reconcileCapture() {
+    m_reconciledNeverShare = neverShareDisplays(m_core->snapshot());
     if (model.permission() != PermissionState::granted || !isAnyOutputRunning()) {
         m_capture->reconcile({}, {});
         return;
     }
     const auto displays = sources(m_readDisplays(virtualDisplayIDs()));
-    m_capture->reconcile(captureRequests(m_core->capture_needs(), displays), {});
+    m_capture->reconcile(captureRequests(m_core->capture_needs(), displays, m_reconciledNeverShare), {});
 }
 
 void StageEngine::schedulePersist() {

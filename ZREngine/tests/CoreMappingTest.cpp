@@ -222,5 +222,23 @@ TEST(CoreMapping, CaptureNeedsOfVanishedDisplaysAreDropped) {
     EXPECT_TRUE(captureRequests(needs, {}).empty());
 }
 
+TEST(CoreMapping, CaptureRequestsNameEveryNeverShareDisplayOnThePlatform) {
+    const std::vector<DisplayDescriptor> displays{
+        {.id = "C", .cgDisplayID = 33}, {.id = "B", .cgDisplayID = 22}, {.id = "A", .cgDisplayID = 11}};
+    const std::vector<core::CaptureNeed> needs{{"A", 1920, 1080, 30}};
+    const std::vector<std::uint32_t> hidden{22, 33};
+    EXPECT_THAT(captureRequests(needs, displays, {"C", "B", "gone"}),
+                ElementsAre(CaptureRequest{"A", 11, {1920, 1080}, 30, true, hidden}));
+
+    core::Snapshot snapshot;
+    for (const char* id : {"A", "B", "C"}) {
+        core::DisplayState display;
+        display.id = id;
+        display.never_share = display.id != "A";
+        snapshot.displays.push_back(display);
+    }
+    EXPECT_EQ(neverShareDisplays(snapshot), (std::set<std::string>{"B", "C"}));
+}
+
 }  // namespace
 }  // namespace zoriva

@@ -111,6 +111,7 @@ RandrReading readRandr(const RandrState& state) {
             .model = identity ? identity->model : 0,
             .serial = identity ? identity->serial : 0,
             .unit = one.unit,
+            .connector = output.name,
             .bounds = {double(one.crtc->x), double(one.crtc->y), double(one.crtc->width), double(one.crtc->height)},
             .modePixelWidth = turned ? one.mode->height : one.mode->width,
             .modePixelHeight = turned ? one.mode->width : one.mode->height,

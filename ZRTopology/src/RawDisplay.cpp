@@ -6,7 +6,7 @@ namespace zoriva {
 
 std::ostream& operator<<(std::ostream& out, const RawDisplay& raw) {
     return out << "RawDisplay(#" << raw.cgDisplayID << " uuid " << OrNone{raw.uuid} << " edid "
-               << raw.vendor << "/" << raw.model << "/" << raw.serial << " unit " << raw.unit << " "
+               << raw.vendor << "/" << raw.model << "/" << raw.serial << " unit " << raw.unit << " on \"" << raw.connector << "\" "
                << raw.bounds << " mode " << raw.modePixelWidth << "x" << raw.modePixelHeight << "@"
                << raw.modeRefreshHz << (raw.isBuiltin ? " builtin" : "")
                << (raw.isMain ? " main" : "") << (raw.isActive ? " active" : "") << " mirrors "

@@ -77,6 +77,9 @@ double refreshHz(const RawDisplay& raw) {
     return 60;
 }
 
+// A UUID or an EDID serial number can tell a monitor from another of its model.
+bool namesItself(const RawDisplay& raw) { return !trimmed(raw.uuid.value_or("")).empty() || raw.serial != 0; }
+
 }  // namespace
 
 std::vector<RawDisplay> TopologyBuilder::mirrorRepresentatives(const std::vector<RawDisplay>& raws) {
@@ -111,12 +114,22 @@ std::map<std::uint32_t, DisplayID> TopologyBuilder::uniqueIdentities(
     for (const RawDisplay& raw : raws) groups[baseIdentity(raw)].push_back(&raw);
 
     std::map<std::uint32_t, DisplayID> identities;
-    for (auto& [base, members] : groups) {
-        std::stable_sort(members.begin(), members.end(), [](const RawDisplay* l, const RawDisplay* r) {
+    for (const auto& [base, members] : groups) {
+        std::vector<const RawDisplay*> unported;
+        for (const RawDisplay* raw : members) {
+            if (namesItself(*raw) && members.size() == 1) {
+                identities[raw->cgDisplayID] = DisplayID(base);
+            } else if (!raw->connector.empty()) {
+                identities[raw->cgDisplayID] = DisplayID(base + "@" + raw->connector);
+            } else {
+                unported.push_back(raw);
+            }
+        }
+        std::stable_sort(unported.begin(), unported.end(), [](const RawDisplay* l, const RawDisplay* r) {
             return std::tie(l->unit, l->cgDisplayID) < std::tie(r->unit, r->cgDisplayID);
         });
-        for (std::size_t k = 0; k < members.size(); ++k) {
-            identities[members[k]->cgDisplayID] =
+        for (std::size_t k = 0; k < unported.size(); ++k) {
+            identities[unported[k]->cgDisplayID] =
                 DisplayID(k == 0 ? base : base + "#" + std::to_string(k + 1));
         }
     }

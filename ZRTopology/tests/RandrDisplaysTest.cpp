@@ -34,7 +34,7 @@ TEST(RandrDisplaysTest, MapsEachLitOutputToARawDisplay) {
     EXPECT_THAT(reading.problems, IsEmpty());
 
     const RawDisplay& panel = reading.displays[0];
-    EXPECT_EQ(panel, (RawDisplay{.cgDisplayID = 0x41, .unit = 0, .bounds = {0, 0, 1920, 1080},
+    EXPECT_EQ(panel, (RawDisplay{.cgDisplayID = 0x41, .unit = 0, .connector = "eDP-1", .bounds = {0, 0, 1920, 1080},
                                  .modePixelWidth = 1920, .modePixelHeight = 1080, .modeRefreshHz = 60,
                                  .isBuiltin = true, .isMain = true, .isActive = true,
                                  .screenName = "eDP-1", .screenMaxFPS = 60}));

@@ -60,7 +60,7 @@ TEST_F(RandrProbeTest, TwoMonitorsSideBySideReadWithFramesSizesRefreshPrimaryAnd
     EXPECT_EQ(displays[0], (DisplayDescriptor{.id = DisplayID("edid-10AC-A0B1-0000004D"), .cgDisplayID = desk.output(0),
                                               .name = "Studio", .frame = {0, 0, 1920, 1080}, .pixelSize = {1920, 1080},
                                               .scale = 1, .refreshHz = 60, .isMain = true}));
-    EXPECT_EQ(displays[1].id, DisplayID("edid-1E6D-5B09-00000000"));
+    EXPECT_EQ(displays[1].id, DisplayID("edid-1E6D-5B09-00000000@DUMMY1"));
     EXPECT_EQ(displays[1].name, "Office");
     EXPECT_EQ(displays[1].frame, (Rect{1920, 0, 1280, 1024}));
     EXPECT_EQ(displays[1].pixelSize, (PixelSize{1280, 1024}));
@@ -71,22 +71,27 @@ TEST_F(RandrProbeTest, TwoMonitorsSideBySideReadWithFramesSizesRefreshPrimaryAnd
     EXPECT_EQ(ScreenFacts::current(*connection).at(desk.output(0)), (ScreenFact{"Studio", 60}));
 }
 
-TEST_F(RandrProbeTest, MonitorsWithoutEdidAreNamedByConnectorAndNumberedWhenIdentical) {
+TEST_F(RandrProbeTest, MonitorsWithoutEdidAreNamedAndKnownByTheirConnector) {
     const auto displays = read();
     ASSERT_EQ(displays.size(), 2u);
-    EXPECT_EQ(displays[0].id, DisplayID("edid-0000-0000-00000000"));
-    EXPECT_EQ(displays[1].id, DisplayID("edid-0000-0000-00000000#2"));
+    EXPECT_EQ(displays[0].id, DisplayID("edid-0000-0000-00000000@DUMMY0"));
+    EXPECT_EQ(displays[1].id, DisplayID("edid-0000-0000-00000000@DUMMY1"));
     EXPECT_EQ(displays[0].name, "DUMMY0");
     EXPECT_EQ(displays[1].name, "DUMMY1");
 }
 
-TEST_F(RandrProbeTest, TwoIdenticalEdidsGetNumberedIdentities) {
-    desk.setEdid(0, office);
-    desk.setEdid(1, office);
-    const auto displays = read();
+TEST_F(RandrProbeTest, IdenticalEdidsAreKnownByTheirConnectorsEvenWhenATwinLeaves) {
+    desk.setEdid(0, studio);
+    desk.setEdid(1, studio);
+    auto displays = read();
     ASSERT_EQ(displays.size(), 2u);
-    EXPECT_EQ(displays[0].id, DisplayID("edid-1E6D-5B09-00000000"));
-    EXPECT_EQ(displays[1].id, DisplayID("edid-1E6D-5B09-00000000#2"));
+    EXPECT_EQ(displays[0].id, DisplayID("edid-10AC-A0B1-0000004D@DUMMY0"));
+    EXPECT_EQ(displays[1].id, DisplayID("edid-10AC-A0B1-0000004D@DUMMY1"));
+    // Without its twin, a monitor with a serial number is known by its EDID alone.
+    desk.unplug(0);
+    displays = read();
+    ASSERT_EQ(displays.size(), 1u);
+    EXPECT_EQ(displays[0].id, DisplayID("edid-10AC-A0B1-0000004D"));
 }
 
 TEST_F(RandrProbeTest, AMirroredPairFoldsIntoOne) {
@@ -112,7 +117,7 @@ TEST_F(RandrProbeTest, AHostileEdidGivesZerosAndOneLoggedRefusal) {
     const LogRecorder log;
     const auto displays = read();
     ASSERT_EQ(displays.size(), 2u);
-    EXPECT_EQ(displays[1].id, DisplayID("edid-0000-0000-00000000#2"));
+    EXPECT_EQ(displays[1].id, DisplayID("edid-0000-0000-00000000@DUMMY1"));
     EXPECT_THAT(log.lines(), ElementsAre(LogLine{"topology", LogLevel::error, "EDID of DUMMY0 refused: shorter than one 128-byte block"},
                                          LogLine{"topology", LogLevel::error, "EDID of DUMMY1 refused: longer than 256 blocks"}));
 }

@@ -102,7 +102,27 @@ TEST(TopologyBuilderIdentity, BaseIdentityFromUuidOrPaddedEdid) {
     }
 }
 
-TEST(TopologyBuilderIdentity, IdenticalMonitorsAreNumberedByUnitThenNumber) {
+TEST(TopologyBuilderIdentity, MonitorsThatCannotBeToldApartAreKnownByTheirConnector) {
+    RawDisplay serialless = raw(1);
+    serialless.connector = "HDMI-1";
+    RawDisplay twin = raw(2);
+    twin.model = 7;
+    twin.serial = 42;
+    twin.connector = "DP-1";
+    RawDisplay other = twin;
+    other.cgDisplayID = 3;
+    other.connector = "DP-2";
+    RawDisplay alone = raw(4);
+    alone.serial = 9;
+    alone.connector = "DP-3";
+    EXPECT_THAT(TopologyBuilder::uniqueIdentities({serialless, twin, other, alone}),
+                ElementsAre(Pair(1u, DisplayID("edid-10AC-0001-00000000@HDMI-1")),
+                            Pair(2u, DisplayID("edid-10AC-0007-0000002A@DP-1")),
+                            Pair(3u, DisplayID("edid-10AC-0007-0000002A@DP-2")),
+                            Pair(4u, DisplayID("edid-10AC-0004-00000009"))));
+}
+
+TEST(TopologyBuilderIdentity, IdenticalMonitorsWithoutConnectorsAreNumberedByUnitThenNumber) {
     RawDisplay left = raw(40);
     left.model = 0x5B09;
     left.unit = 2;

@@ -8,6 +8,10 @@ namespace {
 
 DisplayRowButton shareButton(const DisplayTile& tile) {
     const std::string number = std::to_string(tile.number);
+    if (tile.isIndistinct) {
+        return {"Allow", "Can't tell this display from a private one. Click if it is another display",
+                "Allow sharing display " + number, intent::SetNeverShare{tile.id, false}, false, false};
+    }
     if (tile.isNeverShare) {
         return {"Allow", "Never shared. Click to allow sharing", "Allow sharing display " + number,
                 intent::SetNeverShare{tile.id, false}, false, false};

@@ -13,6 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::blanked;
+using testing::indistinct;
 using testing::neverShare;
 using testing::tile;
 using testing::unshared;
@@ -63,6 +64,10 @@ TEST(DisplayRowPresentation, ButtonsFollowTheDisplaysState) {
         {neverShare(tile("a", 1)), AirState::live, "LOCKED",
          {"Allow", "Never shared. Click to allow sharing", "Allow sharing display 1", intent::SetNeverShare{a, false},
           false, false},
+         std::nullopt},
+        {indistinct(tile("a", 1)), AirState::live, "LOCKED",
+         {"Allow", "Can't tell this display from a private one. Click if it is another display",
+          "Allow sharing display 1", intent::SetNeverShare{a, false}, false, false},
          std::nullopt},
         {tile("a", 1), AirState::panic, "BLANK",
          {"Shared", "Shared. Click to remove", "Stop sharing display 1", intent::SetShared{a, false}, false, true},

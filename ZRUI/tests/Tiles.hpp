@@ -30,6 +30,13 @@ inline DisplayTile neverShare(DisplayTile t) {
     return t;
 }
 
+// Held back as a twin of a never-share display.
+inline DisplayTile indistinct(DisplayTile t) {
+    t.isNeverShare = true;
+    t.isIndistinct = true;
+    return t;
+}
+
 inline DisplayTile blanked(DisplayTile t) {
     t.isBlanked = true;
     return t;

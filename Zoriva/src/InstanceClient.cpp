@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 
+#include "PeerUser.hpp"
 #include "UniqueFd.hpp"
 
 namespace zoriva {
@@ -75,6 +77,8 @@ InstanceAnswer askInstance(const std::filesystem::path& socket, const std::vecto
                            std::chrono::milliseconds patience) {
     const UniqueFd connection = connectTo(socket, patience);
     if (!connection) return NotRunning{};
+    // Intents are the presenter's: never hand them to a listener of someone else.
+    if (const auto listener = peerUser(connection.get()); listener != ::getuid()) return ForeignListener{listener};
     std::string outgoing;
     for (const auto& request : requests) outgoing += instance::requestLine(request);
     return converse(connection.get(), std::move(outgoing), requests.size(), patience);

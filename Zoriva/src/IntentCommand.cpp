@@ -1,5 +1,6 @@
 #include "IntentCommand.hpp"
 
+#include <string>
 #include <thread>
 #include <variant>
 
@@ -46,6 +47,12 @@ int runIntentCommand(const std::vector<std::string>& tokens, const InstancePaths
     if (std::holds_alternative<NotRunning>(answer)) {
         errors << "zoriva: Zoriva is not running\n";
         return IntentCommandStatus::notRunning;
+    }
+    if (const auto* foreign = std::get_if<ForeignListener>(&answer)) {
+        errors << "zoriva: " << paths.socket.string() << " is served by "
+               << (foreign->user ? "user " + std::to_string(*foreign->user) : std::string("an unknown user"))
+               << ", not by you; nothing was sent\n";
+        return IntentCommandStatus::refused;
     }
     const auto& replies = std::get<std::vector<std::string>>(answer);
     int status = IntentCommandStatus::applied;

@@ -29,8 +29,8 @@ using x11::testing::DeskOptions;
 using x11::testing::HeadlessDesk;
 
 // The desk's displays as the topology names them: monitors without EDIDs.
-const std::string leftDisplay = "edid-0000-0000-00000000";
-const std::string rightDisplay = "edid-0000-0000-00000000#2";
+const std::string leftDisplay = "edid-0000-0000-00000000@DUMMY0";
+const std::string rightDisplay = "edid-0000-0000-00000000@DUMMY1";
 
 DeskOptions twoMonitors() {
     return {.monitors = {{.width = 1920, .height = 1080, .primary = true}, {.x = 1920, .width = 1280, .height = 1024}}};

@@ -47,7 +47,7 @@ TEST(DiagnoseTest, ListsTheMonitorsOfATwoMonitorDeskAsJson) {
     const nlohmann::json report = nlohmann::json::parse(run.output);
     ASSERT_EQ(report["displays"].size(), 2u);
     EXPECT_EQ(report["displays"][0], nlohmann::json::parse(R"({
-        "id": "edid-0000-0000-00000000", "name": "DUMMY0",
+        "id": "edid-0000-0000-00000000@DUMMY0", "name": "DUMMY0",
         "frame": {"x": 0.0, "y": 0.0, "width": 1920.0, "height": 1080.0},
         "pixelSize": {"width": 1920, "height": 1080},
         "refreshHz": 60.0, "isMain": true, "isBuiltin": false})"));
@@ -111,9 +111,9 @@ TEST(DiagnoseTest, TextReportNamesEachDisplayInDeskOrder) {
     const Finished run = runZoriva("DISPLAY=" + desk.display(), "--diagnose");
     ASSERT_EQ(run.status, 0);
     EXPECT_THAT(run.output, HasSubstr("Displays (2, in desk order):\n"
-                                      "  1. DUMMY1 [edid-0000-0000-00000000#2]\n"
+                                      "  1. DUMMY1 [edid-0000-0000-00000000@DUMMY1]\n"
                                       "     frame 1280×1024 at (0, 0), 1280×1024 pixels, 60.00 Hz\n"
-                                      "  2. DUMMY0 [edid-0000-0000-00000000]\n"
+                                      "  2. DUMMY0 [edid-0000-0000-00000000@DUMMY0]\n"
                                       "     frame 1920×1080 at (1280, 0), 1920×1080 pixels, 60.00 Hz, main\n"));
     EXPECT_THAT(run.output, HasSubstr("X extensions missing: none\n"));
     EXPECT_THAT(run.output, HasSubstr("Capture: granted"));

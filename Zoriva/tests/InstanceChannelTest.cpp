@@ -229,6 +229,49 @@ TEST_F(InstanceChannelTest, TheSocketFileGoesWithTheServer) {
     EXPECT_TRUE(std::holds_alternative<NotRunning>(askInstance(paths.socket, {instance::ShowRequest{}}, 1s)));
 }
 
+TEST(InstanceClient, SendsNothingToAListenerOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can listen as another user";
+    constexpr uid_t nobody = 65534;
+    char directory[] = "/tmp/zoriva-foreign-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory), nullptr);
+    ASSERT_EQ(::chmod(directory, 0777), 0);
+    const std::string socketPath = std::string(directory) + "/instance.socket";
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Listens as nobody, then tells how many bytes the one connection brought.
+        char outcome = 'x';
+        sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+        const int listener = ::setuid(nobody) == 0 ? ::socket(AF_UNIX, SOCK_STREAM, 0) : -1;
+        if (listener >= 0 && ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(listener, 1) == 0) {
+            outcome = 'l';
+            (void)!::write(report[1], &outcome, 1);
+            const int connection = ::accept(listener, nullptr, nullptr);
+            char byte = 0;
+            outcome = ::read(connection, &byte, 1) == 0 ? '0' : 'b';
+        }
+        (void)!::write(report[1], &outcome, 1);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    char listening = 0;
+    ASSERT_EQ(::read(report[0], &listening, 1), 1);
+    ASSERT_EQ(listening, 'l');
+
+    const InstanceAnswer answer = askInstance(socketPath, {instance::IntentRequest{"panic"}}, 2s);
+    char received = 0;
+    EXPECT_EQ(::read(report[0], &received, 1), 1);
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    std::filesystem::remove_all(directory);
+    ASSERT_TRUE(std::holds_alternative<ForeignListener>(answer));
+    EXPECT_EQ(std::get<ForeignListener>(answer).user, nobody);
+    EXPECT_EQ(received, '0') << "the listener received bytes";
+}
+
 class InstanceClaimTest : public InstanceFixture {};
 
 TEST_F(InstanceClaimTest, ASocketLeftByAKilledInstanceIsReplaced) {

@@ -12,15 +12,19 @@
 #include <fstream>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <nlohmann/json.hpp>
 
 #include "CallView.hpp"
 #include "InstanceClient.hpp"
 #include "RunningZoriva.hpp"
+#include "TemporaryDirectory.hpp"
 #include "zoriva/core/layout.hpp"
 #include "zoriva/x11/XReply.hpp"
 #include "zoriva/x11/testing/FrameImages.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
+#include "zoriva/x11/testing/MeetingClient.hpp"
+#include "zoriva/x11/testing/TestEdid.hpp"
 
 namespace zoriva {
 namespace {
@@ -34,6 +38,7 @@ using testing::RunningZoriva;
 using x11::testing::DeskRect;
 using x11::testing::HeadlessDesk;
 using x11::testing::SharedFrame;
+using x11::testing::SharedScreen;
 
 // Far from the Stage's own colours (its background, identity colours and
 // tally reds), so a match can only be a window's pixels.
@@ -263,7 +268,168 @@ TEST_F(LiveRouteTest, SharesBothMonitorsInTheirTilesBlanksOnPanicAndLeavesNothin
     EXPECT_EQ(state["version"], 1);
 }
 
+// Every picture a call that shares Zoriva's display now receives for a
+// while, the display found again since the desk changed: none shows any of `colours`.
+void expectNeverShown(HeadlessDesk& desk, const std::vector<std::uint32_t>& colours, const std::string& step) {
+    std::vector<PictureWait> pictures;
+    // While the host grows the screen back after a change, Zoriva's monitor
+    // lies partly outside it and no client can read it: a read that the
+    // server refuses is tried again on the display as it is then.
+    for (int attempt = 0; attempt < 3 && pictures.empty(); ++attempt) {
+        CallView call(desk);
+        ASSERT_TRUE(call.awaitShown(30s)) << step;
+        try {
+            pictures = call.recordPictures([](const SharedFrame&) { return false; }, 2s);
+        } catch (const std::runtime_error& refused) {
+            std::cerr << step << ": " << refused.what() << "\n";
+        }
+    }
+    ASSERT_FALSE(pictures.empty()) << step;
+    for (const PictureWait& picture : pictures) {
+        for (const std::uint32_t colour : colours) {
+            EXPECT_EQ(pixelsOf(*picture.frame, colour), 0) << step << ", frame " << picture.frames;
+        }
+    }
+    if (::testing::Test::HasFailure()) {
+        x11::testing::writeFramePng(::testing::TempDir() + "never-share-twins.png", *pictures.back().frame);
+    }
+}
+
+TEST_F(LiveRouteTest, ANeverShareTwinNeverReachesTheCallWhateverItsCablesDo) {
+    // Both monitors report no EDID: twins known only by their connectors.
+    zoriva.start();
+    std::vector<Listed> displays = listed();
+    ASSERT_EQ(displays.size(), 2u);
+    x11::testing::MeetingClient desktop(desk.display());
+    std::int64_t onDesk = 0;
+    for (const SharedScreen& screen : desktop.screens()) onDesk += pixelsOf(desktop.capture(screen), cyan);
+    ASSERT_GT(onDesk, 100'000) << "the marked monitor's window is not on the desk";
+
+    {
+        CallView call(desk);
+        drive({"setNeverShare:true:" + displays[1].id, "setNeverShare:false:" + displays[0].id,
+               "setShared:true:" + displays[0].id, "setLens:off", "setRoute:virtualDisplay:true", "goLive"});
+        ASSERT_TRUE(call.awaitShown(30s));
+        ASSERT_TRUE(call.awaitPicture([](const SharedFrame& frame) { return pixelsOf(frame, magenta) > 0; }, 30s).good)
+            << "the twin told apart is not live";
+    }
+    expectNeverShown(desk, {cyan}, "live");
+    desk.unplug(0);
+    expectNeverShown(desk, {cyan}, "its twin unplugged");
+    desk.plug(0, monitors[0]);
+    expectNeverShown(desk, {cyan, magenta}, "its twin plugged back, perhaps into the other's port");
+
+    drive({"setNeverShare:false:" + displays[0].id, "setShared:true:" + displays[0].id});
+    {
+        CallView call(desk);
+        ASSERT_TRUE(call.awaitShown(30s));
+        ASSERT_TRUE(call.awaitPicture([](const SharedFrame& frame) { return pixelsOf(frame, magenta) > 0; }, 30s).good)
+            << "the twin told apart again is not live";
+    }
+    desk.unplug(1);
+    expectNeverShown(desk, {cyan}, "the marked twin unplugged");
+    desk.plug(1, monitors[1]);
+    expectNeverShown(desk, {cyan, magenta}, "the marked twin plugged back, perhaps into the other's port");
+
+    drive({"quit"});
+    ASSERT_EQ(zoriva.finished().status, 0);
+    zoriva.start();
+    displays = listed();
+    ASSERT_EQ(displays.size(), 2u);
+    drive({"setShared:true:" + displays[0].id, "setShared:true:" + displays[1].id, "setLens:off",
+           "setRoute:virtualDisplay:true", "goLive"});
+    expectNeverShown(desk, {cyan, magenta}, "restarted");
+
+    drive({"quit"});
+    EXPECT_EQ(zoriva.finished().status, 0);
+}
+
+// Debian's notification daemon on the desk, on a message bus of its own,
+// drawing its popups in one flat colour at the top left of the first monitor.
+class NotificationDaemon {
+public:
+    static constexpr std::uint32_t colour = 0x20E020;
+
+    explicit NotificationDaemon(const std::string& display) {
+        m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (m_bus.waitForReadyRead(5000)) m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        const auto config = m_directory.path() / "dunstrc";
+        std::ofstream(config) << "[global]\nmonitor = 0\nfollow = none\norigin = top-left\noffset = 200x200\n"
+                                 "width = 600\nheight = 200\nframe_width = 0\npadding = 40\n"
+                                 "[urgency_normal]\nbackground = \"#20E020\"\nforeground = \"#20E020\"\n"
+                                 "timeout = 0\n";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", QString::fromStdString(display));
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
+        environment.remove("WAYLAND_DISPLAY");
+        m_daemon.setProcessEnvironment(environment);
+        m_daemon.start("dunst", {"-config", QString::fromStdString(config.string())});
+        m_environment = environment;
+    }
+    ~NotificationDaemon() {
+        for (QProcess* process : {&m_daemon, &m_bus}) {
+            process->terminate();
+            if (!process->waitForFinished(5000)) process->kill();
+        }
+    }
+
+    // Sends one as an application would; true once the daemon took it.
+    bool notify(const QString& summary) {
+        QProcess sender;
+        sender.setProcessEnvironment(m_environment);
+        sender.start("notify-send", {summary, "A private message"});
+        return sender.waitForFinished(10000) && sender.exitCode() == 0;
+    }
+
+private:
+    testing::TemporaryDirectory m_directory;
+    QProcess m_bus;
+    QProcess m_daemon;
+    QString m_address;
+    QProcessEnvironment m_environment;
+};
+
+TEST_F(LiveRouteTest, ANotificationOverASharedMonitorShowsOnTheDeskButNeverInTheCall) {
+    zoriva.start();
+    const std::vector<Listed> displays = listed();
+    ASSERT_EQ(displays.size(), 2u);
+    CallView call(desk);
+    drive({"setShared:true:" + displays[0].id, "setShared:true:" + displays[1].id, "setLayout:split", "setLens:off",
+           "setRoute:virtualDisplay:true", "goLive"});
+    ASSERT_TRUE(call.awaitShown(30s));
+    ASSERT_TRUE(call.awaitPicture([](const SharedFrame& frame) { return pixelsOf(frame, magenta) > 0; }, 30s).good);
+
+    NotificationDaemon daemon(desk.display());
+    ASSERT_TRUE(daemon.notify("Salary review"));
+    // On the desk first, where the presenter sees it.
+    x11::testing::MeetingClient desktop(desk.display());
+    std::optional<SharedScreen> left;
+    for (const SharedScreen& screen : desktop.screens()) {
+        if (screen.x == 0 && screen.y == 0) left = screen;
+    }
+    ASSERT_TRUE(left);
+    std::int64_t onDesk = 0;
+    ASSERT_TRUE(call.awaitRootChange(
+        [&] { return (onDesk = pixelsOf(desktop.capture(*left), NotificationDaemon::colour)) > 10'000; }, 20s))
+        << onDesk << " pixels of the popup on the desk";
+
+    // Never in the call: every picture drawn while it shows, for a while.
+    const std::vector<PictureWait> pictures = call.recordPictures([](const SharedFrame&) { return false; }, 3s);
+    ASSERT_FALSE(pictures.empty());
+    for (const PictureWait& picture : pictures) {
+        EXPECT_EQ(pixelsOf(*picture.frame, NotificationDaemon::colour), 0) << "frame " << picture.frames;
+        EXPECT_GT(pixelsOf(*picture.frame, magenta), 0) << "frame " << picture.frames << " is not live";
+    }
+    keepIfFailed("notification-absent", *pictures.back().frame);
+
+    drive({"quit"});
+    EXPECT_EQ(zoriva.finished().status, 0);
+}
+
 TEST_F(LiveRouteTest, ADisplayMarkedNeverShareStaysOutOfThePictureAfterARestart) {
+    // Two different monitors, each known by its EDID.
+    desk.setEdid(0, x11::testing::makeEdid({.manufacturer = "DEL", .product = 0xA0B1, .serial = 1}));
+    desk.setEdid(1, x11::testing::makeEdid({.manufacturer = "DEL", .product = 0xA0B1, .serial = 2}));
     zoriva.start();
     const std::vector<Listed> displays = listed();
     ASSERT_EQ(displays.size(), 2u);

@@ -251,6 +251,7 @@ std::vector<DisplayState> Stage::describe() const {
         state.shared = s.shared;
         state.blank = s.blank;
         state.never_share = is_never_share(s.id);
+        state.indistinct = is_indistinct(s.id);
         state.desk_frame = s.frame;
         if (const Target* content = arrangement().content(s.id)) {
             state.in_picture = true;

@@ -55,7 +55,16 @@ bool Stage::is_connected(std::string_view display) const {
 }
 
 bool Stage::is_never_share(std::string_view display) const {
-    return remembered->never_share.contains(display);
+    return remembered->never_share.contains(display) || is_indistinct(display);
+}
+
+bool Stage::is_indistinct(std::string_view display) const {
+    if (remembered->never_share.contains(display) || remembered->told_apart.contains(display)) {
+        return false;
+    }
+    const std::string_view kin = topology::family(display);
+    return std::any_of(remembered->never_share.begin(), remembered->never_share.end(),
+                       [&](const std::string& marked) { return topology::family(marked) == kin; });
 }
 
 bool Stage::may_capture(const Screen& s) const {
@@ -384,7 +393,13 @@ Motion Stage::set_blank(const std::string& display, bool blank) {
 void Stage::set_never_share(const std::string& display, bool locked) {
     if (!locked) {
         remembered.edit().never_share.erase(display);
+        if (is_connected(display) && is_indistinct(display)) {
+            remembered.edit().told_apart.insert(display);
+        }
         return;
+    }
+    if (remembered->told_apart.contains(display)) {
+        remembered.edit().told_apart.erase(display);
     }
     // Such an id names no display the Stage can show (the desk refuses it too)
     // and could not be saved.
@@ -405,6 +420,15 @@ void Stage::set_never_share(const std::string& display, bool locked) {
         remembered.edit().withdrawn.insert(display);
         if (s->shared) {
             unshare(*s);
+        }
+    }
+    unshare_indistinct();
+}
+
+void Stage::unshare_indistinct() {
+    for (std::size_t index = 0; index < screens().size(); ++index) {
+        if (screens()[index].shared && is_indistinct(screens()[index].id)) {
+            unshare(edit_screens()[index]);
         }
     }
 }

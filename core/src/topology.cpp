@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -67,6 +68,10 @@ bool is_usable(const Display& display) {
     }
     return f.w >= 1 && f.h >= 1 && within(f.x) && within(f.y) && within(f.x + f.w) &&
            within(f.y + f.h);
+}
+
+std::string_view family(std::string_view id) {
+    return id.substr(0, id.find_first_of("@#"));
 }
 
 bool is_utf8(std::string_view text) {
@@ -178,9 +183,33 @@ std::uint32_t Stage::assign_color(const std::set<std::uint32_t>& in_use) {
     return best;
 }
 
+void Stage::forget_told_apart(const std::vector<Screen>& before, const std::vector<Display>& after) {
+    if (remembered->told_apart.empty()) {
+        return;
+    }
+    std::map<std::string_view, std::set<std::string_view>> was;
+    std::map<std::string_view, std::set<std::string_view>> is;
+    for (const Screen& s : before) {
+        was[topology::family(s.id)].insert(s.id);
+    }
+    for (const Display& d : after) {
+        is[topology::family(d.id)].insert(d.id);
+    }
+    IdSet kept;
+    for (const std::string& id : remembered->told_apart) {
+        if (was[topology::family(id)] == is[topology::family(id)]) {
+            kept.insert(id);
+        }
+    }
+    if (kept != remembered->told_apart) {
+        remembered.edit().told_apart = std::move(kept);
+    }
+}
+
 Motion Stage::set_topology(const Topology& topology) {
     const std::vector<Display> displays = topology::sanitize(topology.displays);
     const std::vector<Screen> old = screens();
+    forget_told_apart(old, displays);
     std::vector<Screen> next;
     std::set<std::uint32_t> in_use;
     std::vector<std::size_t> fresh;  // indexes into next of displays never seen a moment ago
@@ -193,7 +222,8 @@ Motion Stage::set_topology(const Topology& topology) {
         const auto back = std::find_if(departed().begin(), departed().end(),
                                        [&](const Departed& gone) { return gone.screen.id == d.id; });
         if (stayed != old.end()) {
-            s.shared = stayed->shared;
+            // One that can no longer be told from a never-share twin stops being shared.
+            s.shared = stayed->shared && !is_never_share(d.id);
             s.blank = stayed->blank;
             s.color_index = stayed->color_index;
             in_use.insert(s.color_index % palette_size);

@@ -153,6 +153,18 @@ TEST(Topology, SanitizeChoosesExactlyOneMainDisplay) {
     }
 }
 
+TEST(Topology, FamilyIsTheIdBeforeItsPortOrTwinNumber) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"edid-10AC-A0B1-00000000@HDMI-1", "edid-10AC-A0B1-00000000"},
+        {"edid-10AC-A0B1-00000000#2", "edid-10AC-A0B1-00000000"},
+        {"edid-10AC-A0B1-0000004D", "edid-10AC-A0B1-0000004D"},
+        {"a@b#c", "a"},
+        {"@HDMI-1", ""},
+        {"", ""},
+    };
+    for (const auto& [id, family] : cases) EXPECT_EQ(topology::family(id), family) << id;
+}
+
 class SetTopology : public ::testing::Test {
 protected:
     Stage stage;
@@ -212,6 +224,53 @@ TEST_F(SetTopology, DisplayConnectedOnTheSlateIsSharedUnlessWithdrawnOrNeverShar
     set({display("A", 0), display("B", 1920), display("C", 3840)}, 1);
     EXPECT_TRUE(screen("B").shared);
     EXPECT_FALSE(screen("C").shared);
+}
+
+// Twins are monitors the platform knows only by their ports: "T@P1", "T@P2".
+TEST_F(SetTopology, ATwinOfANeverShareDisplayStaysOutUntilToldApartAndAgainWhenTwinsComeOrGo) {
+    set({display("T@P1", 0), display("T@P2", 1920)}, 0);
+    stage.dispatch(command::SetNeverShare{"T@P2", true}, 0);
+    EXPECT_TRUE(stage.is_indistinct("T@P1"));
+    EXPECT_TRUE(stage.is_never_share("T@P1"));
+    EXPECT_FALSE(screen("T@P1").shared);
+    EXPECT_TRUE(stage.snapshot().displays[0].indistinct);
+
+    stage.dispatch(command::SetNeverShare{"T@P1", false}, 1);
+    stage.dispatch(command::SetShared{"T@P1", true}, 1);
+    EXPECT_FALSE(stage.is_never_share("T@P1"));
+    EXPECT_TRUE(screen("T@P1").shared);
+    stage.dispatch(command::GoLive{}, 1);
+
+    // The told-apart twin leaves: the marked one keeps its identity and its mark.
+    set({display("T@P2", 1920)}, 2);
+    EXPECT_TRUE(stage.is_never_share("T@P2"));
+    EXPECT_FALSE(screen("T@P2").shared);
+    // Back, maybe on the other's cable: nothing says which is which any more.
+    set({display("T@P1", 0), display("T@P2", 1920)}, 3);
+    EXPECT_TRUE(stage.is_indistinct("T@P1"));
+    EXPECT_FALSE(screen("T@P1").shared);
+    EXPECT_TRUE(stage.memory().told_apart.empty());
+}
+
+TEST_F(SetTopology, ASharedTwinStopsWhenAnotherTwinArrives) {
+    set({display("T@P1", 0), display("T@P2", 1920)}, 0);
+    stage.dispatch(command::SetNeverShare{"T@P2", true}, 0);
+    stage.dispatch(command::SetNeverShare{"T@P1", false}, 0);
+    stage.dispatch(command::SetShared{"T@P1", true}, 0);
+    stage.dispatch(command::GoLive{}, 0);
+    ASSERT_TRUE(screen("T@P1").shared);
+    set({display("T@P1", 0), display("T@P2", 1920), display("T@P3", 3840)}, 1);
+    EXPECT_FALSE(screen("T@P1").shared);
+    EXPECT_FALSE(screen("T@P3").shared);
+    EXPECT_TRUE(stage.is_indistinct("T@P3"));
+}
+
+TEST_F(SetTopology, AMarkSavedUnderAnOlderTwinNumberHoldsItsWholeFamilyBack) {
+    stage.dispatch(command::SetNeverShare{"T#2", true}, 0);
+    set({display("T@P1", 0), display("T@P2", 1920), display("U@P3", 3840)}, 0);
+    EXPECT_FALSE(screen("T@P1").shared);
+    EXPECT_FALSE(screen("T@P2").shared);
+    EXPECT_TRUE(screen("U@P3").shared);
 }
 
 TEST_F(SetTopology, FiveNewDisplaysTakeEveryColourThenTheLeastRemembered) {

@@ -18,7 +18,7 @@ struct CapturePlan {
     struct Update {
         CaptureRequest request{};
         bool configurationChanged = false;  // size, frame rate or pointer
-        bool filterChanged = false;         // the content filter must be rebuilt
+        bool filterChanged = false;         // the content filter or the private displays changed
 
         bool operator==(const Update&) const = default;
     };

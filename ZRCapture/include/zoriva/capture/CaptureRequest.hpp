@@ -1,6 +1,8 @@
 // What one display stream should be.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 #include <ostream>
 
@@ -15,6 +17,9 @@ struct CaptureRequest {
     PixelSize pixelSize{};  // size of the capture buffer
     std::int64_t framesPerSecond = 0;
     bool showsCursor = true;  // draw the pointer into the captured picture
+    // Platform display numbers of the never-share displays: where one of them
+    // overlaps this display, its pixels are its own and are blacked out.
+    std::vector<std::uint32_t> privateDisplays{};
 
     bool operator==(const CaptureRequest&) const = default;
 };

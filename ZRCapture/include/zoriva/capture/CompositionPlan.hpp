@@ -4,7 +4,8 @@
 // it that no opaque kept window above covers, so that a pixel is painted
 // once however many windows are stacked; the background fills what no
 // opaque kept window covers. A left-out window leaves no trace: what lies
-// beneath it shows instead.
+// beneath it shows instead. Private areas (the parts of never-share displays
+// that overlap this one) are background whatever lies on them.
 //
 // Rectangles are relative to the display's top-left corner, in X pixels.
 #pragma once
@@ -28,12 +29,13 @@ struct CompositionPlan {
         bool operator==(const Paint&) const = default;
     };
 
-    std::vector<PixelRect> background{};  // disjoint
+    std::vector<PixelRect> background{};  // disjoint, filled black
     std::vector<Paint> paints{};          // bottom to top
 
-    // `windows` bottom to top, as the server stacks them.
+    // `windows` bottom to top, as the server stacks them; `privateAreas` on the screen.
     static CompositionPlan make(const std::vector<DeskWindow>& windows, const PixelRect& display,
-                                std::uint32_t ownProcessID, const std::set<std::string>& excluded);
+                                std::uint32_t ownProcessID, const std::set<std::string>& excluded,
+                                const std::vector<PixelRect>& privateAreas = {});
 
     bool operator==(const CompositionPlan&) const = default;
 };

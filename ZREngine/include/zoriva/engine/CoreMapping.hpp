@@ -7,6 +7,9 @@
 // fit the core's integer fields are clamped into them.
 #pragma once
 
+#include <set>
+#include <string>
+
 #include <vector>
 
 #include "zoriva/capture/CaptureRequest.hpp"
@@ -63,9 +66,15 @@ DisplayTile fromCore(const core::DisplayState& state);
 // The slate code is the engine's to fill; it stays none here.
 StageSnapshot fromCore(const core::Snapshot& snapshot);
 
+// The displays marked never-share, by identity text.
+std::set<std::string> neverShareDisplays(const core::Snapshot& snapshot);
+
 // One request per need, in order, for the needs whose display is among
 // `displays` (the platform's list at this moment); the others are dropped.
+// Each names the platform numbers of the `neverShare` displays, in ascending
+// order, so that a never-share display overlapping it is blacked out.
 std::vector<CaptureRequest> captureRequests(const std::vector<core::CaptureNeed>& needs,
-                                            const std::vector<DisplayDescriptor>& displays);
+                                            const std::vector<DisplayDescriptor>& displays,
+                                            const std::set<std::string>& neverShare = {});
 
 }  // namespace zoriva

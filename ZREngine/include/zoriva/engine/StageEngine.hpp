@@ -203,6 +203,7 @@ private:
     bool m_needsRender = true;
     std::string m_slateCode;
     std::optional<Scheduler::TimerID> m_reconcileTask;
+    std::set<std::string> m_reconciledNeverShare;  // the never-share displays capture last heard of
     std::optional<Scheduler::TimerID> m_saveTask;
     std::optional<Scheduler::TimerID> m_permissionTimer;
     std::shared_ptr<FramesArrived> m_framesArrived = std::make_shared<FramesArrived>();

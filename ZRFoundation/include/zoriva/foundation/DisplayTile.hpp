@@ -27,6 +27,8 @@ struct DisplayTile {
     std::optional<ReadabilityLevel> readability{};
     Rect deskFrame{};                  // desk points
     std::optional<Rect> canvasFrame{};  // settled frame in canvas pixels, none when not drawn
+    // Never shared because Zoriva cannot tell it from a never-share twin; isNeverShare is set too.
+    bool isIndistinct = false;
 
     bool operator==(const DisplayTile&) const = default;
 };

@@ -18,6 +18,7 @@ struct RawDisplay {
     std::uint32_t model = 0;
     std::uint32_t serial = 0;
     std::uint32_t unit = 0;             // the platform's logical unit number
+    std::string connector{};            // the port it is plugged into, "HDMI-1"; empty when unknown
     Rect bounds{};                      // desk points: origin at the main display's top-left, y down
     std::int64_t modePixelWidth = 0;    // current mode; 0 when there is no mode
     std::int64_t modePixelHeight = 0;

@@ -28,8 +28,12 @@ struct TopologyBuilder {
     // "edid-VVVV-MMMM-SSSSSSSS" in upper-case hexadecimal (padded, never cut).
     static std::string baseIdentity(const RawDisplay& raw);
 
-    // Displays sharing a base identity are ordered by (unit, cgDisplayID); the
-    // first keeps it, the k-th (k >= 2) gets "#k" appended.
+    // A display is its base identity when that names it alone: it has a UUID
+    // or an EDID serial number, and no other display shares it. Otherwise what
+    // it reports cannot tell it from a twin, and the port it is plugged into
+    // does: "@" and the connector are appended, so its identity stays when a
+    // twin leaves. Displays with no connector that share a base are ordered
+    // by (unit, cgDisplayID); the first keeps it, the k-th gets "#k".
     static std::map<std::uint32_t, DisplayID> uniqueIdentities(const std::vector<RawDisplay>& raws);
 
     // The one display flagged main; with none or several flagged, the first

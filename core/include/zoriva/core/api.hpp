@@ -94,6 +94,7 @@ struct DisplayState {
     std::optional<Readability> readability;
     Rect desk_frame;
     std::optional<Rect> canvas_frame;  // settled frame, canvas pixels
+    bool indistinct = false;  // never-share because it cannot be told from a never-share twin
 
     bool operator==(const DisplayState&) const = default;
 };

@@ -57,6 +57,10 @@ struct Memory {
     IdSet never_share;                                        // never weakened by a load
     IdSet withdrawn;                                          // explicitly stopped sharing
     IdSet blanked;
+    // Connected twins of never-share displays that the presenter said are
+    // other monitors. Never saved, and forgotten whenever a display of their
+    // family comes or goes, since a swap of cables moves marks between twins.
+    IdSet told_apart;
 
     bool operator==(const Memory&) const = default;
 };
@@ -153,7 +157,11 @@ public:
     // (previous_spotlight), which this overwrites.
     void move_spotlight(std::optional<std::string> target, bool automatic);
     bool is_connected(std::string_view display) const;
+    // Marked never-share, or indistinct.
     bool is_never_share(std::string_view display) const;
+    // Not marked itself, but of the family of a display that is and not told
+    // apart from it: Zoriva cannot be sure it is not that display.
+    bool is_indistinct(std::string_view display) const;
     bool may_capture(const Screen& screen) const;
 
     const std::vector<Screen>& connected() const { return screens(); }
@@ -251,6 +259,10 @@ private:
     std::optional<Due> next_due() const;
     void retire_placeholders();
     std::uint32_t assign_color(const std::set<std::uint32_t>& in_use);
+    // Stops sharing every connected display that has become indistinct.
+    void unshare_indistinct();
+    // Forgets the twins told apart in every family that gains or loses a display.
+    void forget_told_apart(const std::vector<Screen>& before, const std::vector<Display>& after);
     std::vector<arrange::Part> parts() const;
     arrange::Input arrangement_input() const;
     std::vector<Tile> compose(double t) const;

@@ -22,6 +22,12 @@ bool is_usable(const Display& display);
 // not cannot be written into the saved state, so the Stage refuses them.
 bool is_utf8(std::string_view text);
 
+// The part of an id that monitors the platform cannot tell apart share: the id
+// up to its first '@' (after which the platform names the port of a monitor
+// that reports no serial number or has a twin on the desk) or '#' (how twins
+// were numbered before), else the whole id.
+std::string_view family(std::string_view id);
+
 // The display with a safe scale: positive finite values clamped to 0.25...16,
 // anything else 1.0.
 Display tidy(Display display);
