@@ -4,8 +4,8 @@
 
 #include "X11CaptureExtensions.hpp"
 #include "zoriva/foundation/RawValue.hpp"
+#include "zoriva/foundation/SettingsStore.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
-#include "zoriva/ui/SettingsStore.hpp"
 
 namespace zoriva {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "zoriva/capture/X11CapturePermission.hpp"
-#include "zoriva/ui/MemorySettingsStore.hpp"
+#include "zoriva/foundation/MemorySettingsStore.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 
 namespace zoriva {

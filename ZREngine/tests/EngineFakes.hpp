@@ -18,15 +18,15 @@
 #include "zoriva/capture/CapturePermission.hpp"
 #include "zoriva/capture/DisplayCapture.hpp"
 #include "zoriva/control/ActivityEnvironment.hpp"
-#include "zoriva/control/HotkeySystem.hpp"
 #include "zoriva/control/Desktop.hpp"
+#include "zoriva/control/HotkeySystem.hpp"
 #include "zoriva/engine/StageEngine.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/foundation/MemorySettingsStore.hpp"
 #include "zoriva/render/Compositor.hpp"
 #include "zoriva/sinks/StageWindowOutput.hpp"
 #include "zoriva/sinks/VirtualDisplayOutput.hpp"
 #include "zoriva/topology/DisplayNotifications.hpp"
-#include "zoriva/ui/MemorySettingsStore.hpp"
 
 namespace zoriva::testing {
 

@@ -99,11 +99,19 @@ AxisUniforms axisUniforms(const QuadUniforms& job, std::size_t axis) {
 
 std::uint8_t level(float value) { return static_cast<std::uint8_t>(std::min(value + 0.5f, 255.0f)); }
 
+// Machines with AVX2 get builds of their own of the hottest loops. Not under
+// ThreadSanitizer: the dynamic loader runs the clones' resolver, which TSan
+// instruments, before the TSan runtime has started.
+#if defined(__SANITIZE_THREAD__)
+#define ZORIVA_HOT_LOOP
+#else
+#define ZORIVA_HOT_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
+
 // Sums the source rows of one scratch row into `row`, columns lowest...highest.
-// Most of the time goes here, so machines with AVX2 get a build of their own.
-__attribute__((target_clones("avx2", "default"))) void sumRows(const Surface::Pixels& pixels,
-                                                               const AxisTaps& ys, std::size_t y,
-                                                               const AxisTaps& xs, std::vector<float>& row) {
+// Most of the time goes here.
+ZORIVA_HOT_LOOP void sumRows(const Surface::Pixels& pixels, const AxisTaps& ys, std::size_t y, const AxisTaps& xs,
+                             std::vector<float>& row) {
     std::fill(row.begin(), row.end(), 0.0f);
     float* __restrict out = row.data();
     const std::size_t n = row.size();

@@ -12,12 +12,12 @@
 #include <xcb/xcb.h>
 
 #include "zoriva/foundation/Scheduler.hpp"
+#include "zoriva/foundation/SettingsStore.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/render/GlContext.hpp"
 #include "zoriva/render/GlWindowPresenter.hpp"
 #include "zoriva/sinks/StageWindowFrame.hpp"
 #include "zoriva/sinks/StageWindowGeometry.hpp"
-#include "zoriva/ui/SettingsStore.hpp"
 #include "zoriva/x11/EventRouter.hpp"
 #include "zoriva/x11/X11Connection.hpp"
 #include "zoriva/x11/XReply.hpp"

@@ -241,6 +241,11 @@ bool holdsAnIdleLockFromTheStandIn() {
     const bool registered = logindBus.registerService("org.freedesktop.login1") &&
                             logindBus.registerVirtualObject("/org/freedesktop/login1", &logind);
 
+    // The system bus connection and the stand-in's thread are up before the
+    // assertion's call, whose bound of a quarter second is then logind's alone.
+    QDBusConnection::systemBus().call(QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
+                                                                     "org.freedesktop.DBus.Peer", "Ping"),
+                                      QDBus::Block, 10000);
     ActivityAssertion display("sinks.display");
     display.begin("showing the Stage on a virtual display");
     const bool inhibited = ActivityAssertion::isIdleInhibited() && logind.isLockHeld();

@@ -16,11 +16,11 @@
 
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/foundation/MemorySettingsStore.hpp"
 #include "zoriva/foundation/MemorySurface.hpp"
 #include "zoriva/render/GlCompositor.hpp"
 #include "zoriva/sinks/StageWindowFrame.hpp"
 #include "zoriva/sinks/StageWindowSink.hpp"
-#include "zoriva/ui/MemorySettingsStore.hpp"
 #include "zoriva/x11/EventRouter.hpp"
 #include "zoriva/x11/X11Connection.hpp"
 #include "zoriva/x11/XReply.hpp"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/foundation/MemorySettingsStore.hpp"
 #include "zoriva/ui/HUDFade.hpp"
 #include "zoriva/ui/HUDPlacement.hpp"
 #include "zoriva/ui/HUDPositionMemory.hpp"
-#include "zoriva/ui/MemorySettingsStore.hpp"
 
 namespace zoriva {
 namespace {

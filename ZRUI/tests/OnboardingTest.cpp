@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "zoriva/ui/MemorySettingsStore.hpp"
+#include "zoriva/foundation/MemorySettingsStore.hpp"
 #include "zoriva/ui/OnboardingFlags.hpp"
 
 namespace zoriva {

@@ -3,8 +3,11 @@
 // virtual display, then for the given time sends random intents through the
 // instance socket, plugs and unplugs a third monitor and keeps the windows
 // moving, and reads the virtual display once a second as a meeting client
-// would. Prints Zoriva's memory, descriptors, the X server's resources and
-// the pictures read, at the start and at the end, then quits Zoriva.
+// would. The third monitor is marked never-share and shows a window of its
+// own colour: every picture read is searched for it. Prints Zoriva's memory,
+// descriptors, the X server's resources and the pictures read, at the start
+// and at the end, then quits Zoriva; fails when a picture showed the
+// never-share monitor's window.
 //
 //   zoriva-soak ZORIVA SECONDS
 #include <fcntl.h>
@@ -15,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,6 +36,7 @@
 #include "zoriva/host/RandrOurMonitors.hpp"
 #include "zoriva/x11/XReply.hpp"
 #include "zoriva/x11/testing/MeetingClient.hpp"
+#include "zoriva/x11/testing/TestEdid.hpp"
 
 extern char** environ;
 
@@ -47,6 +52,9 @@ constexpr int ticksPerIntent = 5;
 constexpr int ticksPerPicture = 10;
 constexpr int ticksPerPlug = 300;
 constexpr int plugSlot = 2;
+// The never-share monitor's window: far from the demo's and the Stage's colours.
+constexpr std::uint32_t privateColour = 0x10F0F0;
+constexpr int colourTolerance = 16;
 
 // Everything but quitting and the per-display tokens, which are added with the desk's identities.
 const std::vector<std::string> plainTokens = {
@@ -67,6 +75,7 @@ struct Figures {
     long picturesChanged = 0;
     long intentsApplied = 0;
     long intentsRefused = 0;
+    long privatePixels = 0;  // pixels of the never-share monitor's window in the pictures read
 };
 
 long residentKilobytes(pid_t process) {
@@ -104,7 +113,8 @@ void print(const char* when, const Figures& figures) {
     std::cout << when << ": resident " << figures.residentKilobytes << " kB, " << figures.descriptors
               << " descriptors, " << figures.xResources << " X resources on the server, " << figures.picturesRead
               << " pictures read (" << figures.picturesChanged << " changed), intents " << figures.intentsApplied
-              << " applied, " << figures.intentsRefused << " refused" << std::endl;
+              << " applied, " << figures.intentsRefused << " refused, " << figures.privatePixels
+              << " never-share pixels" << std::endl;
 }
 
 pid_t spawnZoriva(const std::string& zoriva, const std::filesystem::path& log) {
@@ -116,6 +126,21 @@ pid_t spawnZoriva(const std::string& zoriva, const std::filesystem::path& log) {
     const int failed = posix_spawn(&process, zoriva.c_str(), &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : process;
+}
+
+std::int64_t privatePixels(const x11::testing::SharedFrame& frame) {
+    std::int64_t found = 0;
+    for (std::int32_t y = 0; y < frame.height; ++y) {
+        for (std::int32_t x = 0; x < frame.width; ++x) {
+            const std::uint32_t rgb = frame.rgb(x, y);
+            bool near = true;
+            for (const int shift : {16, 8, 0}) {
+                near = near && std::abs(int(rgb >> shift & 0xFF) - int(privateColour >> shift & 0xFF)) <= colourTolerance;
+            }
+            found += near ? 1 : 0;
+        }
+    }
+    return found;
 }
 
 class Soak {
@@ -139,6 +164,7 @@ public:
             try {
                 const auto frame = m_client.capture(screen);
                 ++m_figures.picturesRead;
+                m_figures.privatePixels += privatePixels(frame);
                 if (frame.bgra != m_lastPicture) ++m_figures.picturesChanged;
                 m_lastPicture = frame.bgra;
             } catch (const std::runtime_error&) {
@@ -165,6 +191,15 @@ private:
 
 bool zorivaRuns(pid_t process) { return ::waitpid(process, nullptr, WNOHANG) == 0; }
 
+// Monitors the soak can tell apart: an EDID with a serial number of its own per slot.
+std::string giveIdentity(HeadlessDesk& desk, int slot) {
+    const auto serial = std::uint32_t(slot + 1);
+    desk.setEdid(slot, x11::testing::makeEdid({.serial = serial}));
+    char id[48];
+    std::snprintf(id, sizeof id, "edid-%04X-0000-%08X", unsigned(x11::testing::packedManufacturer("ZRV")), serial);
+    return id;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +212,9 @@ int main(int argc, char** argv) {
     try {
         HeadlessDesk desk({.monitors = demo::demoMonitors()});
         demo::DemoScene scene(desk);
+        const std::string displays[] = {giveIdentity(desk, 0), giveIdentity(desk, 1), giveIdentity(desk, plugSlot)};
+        desk.openWindow({.x = 3300, .y = 100, .width = 800, .height = 560, .colour = privateColour,
+                         .title = "Private", .overrideRedirect = true});
         ::setenv("DISPLAY", desk.display().c_str(), 1);
         const std::filesystem::path home = std::filesystem::path(desk.directory()) / "soak";
         std::filesystem::create_directories(home / "runtime");
@@ -194,14 +232,16 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(tick);
         }
         std::vector<std::string> tokens = plainTokens;
-        for (const std::string id : {"edid-0000-0000-00000000", "edid-0000-0000-00000000#2"}) {
+        for (const std::string& id : {displays[0], displays[1]}) {
             for (const char* flag : {"true", "false"}) {
                 tokens.push_back(std::string("setShared:") + flag + ":" + id);
                 tokens.push_back(std::string("setBlank:") + flag + ":" + id);
+                tokens.push_back(std::string("setNeverShare:") + flag + ":" + id);
             }
         }
-        soak.send({"setShared:true:edid-0000-0000-00000000", "setShared:true:edid-0000-0000-00000000#2",
-                   "setRoute:virtualDisplay:true", "goLive"});
+        tokens.push_back("setShared:true:" + displays[2]);
+        soak.send({"setNeverShare:true:" + displays[2], "setShared:true:" + displays[0],
+                   "setShared:true:" + displays[1], "setRoute:virtualDisplay:true", "goLive"});
         std::this_thread::sleep_for(5s);  // let the first frames and caches settle before measuring
         print("Start", soak.figures());
 
@@ -232,7 +272,9 @@ int main(int argc, char** argv) {
         ::waitpid(process, &status, 0);
         std::cout << (survived ? "Zoriva ran to the end" : "Zoriva ended early") << "; it exited with status "
                   << (WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status)) << std::endl;
-        return survived && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+        const bool keptPrivate = soak.figures().privatePixels == 0;
+        if (!keptPrivate) std::cout << "A picture showed the never-share monitor's window" << std::endl;
+        return survived && keptPrivate && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "zoriva-soak: " << error.what() << "\n";
         return 1;

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "zoriva/ui/SettingsStore.hpp"
+#include "zoriva/foundation/SettingsStore.hpp"
 
 class QSettings;
 

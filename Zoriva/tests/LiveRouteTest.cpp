@@ -173,6 +173,17 @@ protected:
         EXPECT_EQ(answered.out, expected);
     }
 
+    // Starts Zoriva and goes live with both displays side by side on its
+    // virtual display, which `call` then shares; `displays` as Zoriva lists them.
+    void startLiveSideBySide(CallView& call, std::vector<Listed>& displays) {
+        zoriva.start();
+        displays = listed();
+        ASSERT_EQ(displays.size(), 2u);
+        drive({"setShared:true:" + displays[0].id, "setShared:true:" + displays[1].id, "setLayout:split",
+               "setLens:off", "setRoute:virtualDisplay:true", "goLive"});
+        ASSERT_TRUE(call.awaitShown(30s));
+    }
+
     std::pair<std::int32_t, std::int32_t> screenSize() {
         xcb_connection_t* c = desk.connection();
         const auto root = x11::reply(c, "GetGeometry", xcb_get_geometry(c, desk.root()), xcb_get_geometry_reply);
@@ -193,13 +204,10 @@ protected:
 
 TEST_F(LiveRouteTest, SharesBothMonitorsInTheirTilesBlanksOnPanicAndLeavesNothingBehindOnQuit) {
     const auto deskSize = screenSize();
-    zoriva.start();
-    const std::vector<Listed> displays = listed();
-    ASSERT_EQ(displays.size(), 2u);
+    std::vector<Listed> displays;
     CallView call(desk);
-    drive({"setShared:true:" + displays[0].id, "setShared:true:" + displays[1].id, "setLayout:split", "setLens:off",
-           "setRoute:virtualDisplay:true", "goLive"});
-    ASSERT_TRUE(call.awaitShown(30s));
+    startLiveSideBySide(call, displays);
+    if (HasFatalFailure()) return;
 
     // The tiles rest where the layout puts two displays side by side; each
     // window shows in its display's tile, scaled as the tile scales the display.
@@ -390,13 +398,10 @@ private:
 };
 
 TEST_F(LiveRouteTest, ANotificationOverASharedMonitorShowsOnTheDeskButNeverInTheCall) {
-    zoriva.start();
-    const std::vector<Listed> displays = listed();
-    ASSERT_EQ(displays.size(), 2u);
+    std::vector<Listed> displays;
     CallView call(desk);
-    drive({"setShared:true:" + displays[0].id, "setShared:true:" + displays[1].id, "setLayout:split", "setLens:off",
-           "setRoute:virtualDisplay:true", "goLive"});
-    ASSERT_TRUE(call.awaitShown(30s));
+    startLiveSideBySide(call, displays);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(call.awaitPicture([](const SharedFrame& frame) { return pixelsOf(frame, magenta) > 0; }, 30s).good);
 
     NotificationDaemon daemon(desk.display());

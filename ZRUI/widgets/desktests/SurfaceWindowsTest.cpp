@@ -17,10 +17,10 @@
 
 #include "Desk.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/foundation/MemorySettingsStore.hpp"
 #include "zoriva/foundation/ZRPalette.hpp"
 #include "zoriva/ui/EdgeTallyGeometry.hpp"
 #include "zoriva/ui/HUDPlacement.hpp"
-#include "zoriva/ui/MemorySettingsStore.hpp"
 #include "zoriva/ui/StageModel.hpp"
 #include "zoriva/widgets/EdgeTallyController.hpp"
 #include "zoriva/widgets/EdgeTallyWindow.hpp"

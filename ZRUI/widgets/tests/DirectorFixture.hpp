@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "zoriva/foundation/ManualScheduler.hpp"
-#include "zoriva/ui/MemorySettingsStore.hpp"
+#include "zoriva/foundation/MemorySettingsStore.hpp"
 #include "zoriva/ui/StageModel.hpp"
 
 namespace zoriva::testing {

@@ -3,7 +3,7 @@
 
 #include "Scenes.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
-#include "zoriva/ui/MemorySettingsStore.hpp"
+#include "zoriva/foundation/MemorySettingsStore.hpp"
 #include "zoriva/ui/OnboardingFlags.hpp"
 #include "zoriva/widgets/InterfaceShell.hpp"
 

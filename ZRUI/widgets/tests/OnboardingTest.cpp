@@ -6,7 +6,7 @@
 #include "GoldenImage.hpp"
 #include "Scenes.hpp"
 #include "VisibleWords.hpp"
-#include "zoriva/ui/MemorySettingsStore.hpp"
+#include "zoriva/foundation/MemorySettingsStore.hpp"
 #include "zoriva/ui/OnboardingFlags.hpp"
 #include "zoriva/ui/OnboardingWords.hpp"
 #include "zoriva/ui/PermissionWords.hpp"

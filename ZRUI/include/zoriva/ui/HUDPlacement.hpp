@@ -9,7 +9,7 @@
 
 #include "zoriva/foundation/Point.hpp"
 #include "zoriva/foundation/Rect.hpp"
-#include "zoriva/ui/SettingsStore.hpp"
+#include "zoriva/foundation/SettingsStore.hpp"
 #include "zoriva/foundation/Size.hpp"
 
 namespace zoriva::HUDPlacement {

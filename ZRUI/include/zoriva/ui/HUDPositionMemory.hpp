@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "zoriva/foundation/Point.hpp"
-#include "zoriva/ui/SettingsStore.hpp"
+#include "zoriva/foundation/SettingsStore.hpp"
 
 namespace zoriva {
 

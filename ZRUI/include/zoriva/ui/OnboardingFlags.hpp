@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "zoriva/foundation/PermissionState.hpp"
-#include "zoriva/ui/SettingsStore.hpp"
+#include "zoriva/foundation/SettingsStore.hpp"
 
 namespace zoriva::OnboardingFlags {
 

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "zoriva/foundation/Scheduler.hpp"
+#include "zoriva/foundation/SettingsStore.hpp"
 #include "zoriva/foundation/UserIntent.hpp"
-#include "zoriva/ui/SettingsStore.hpp"
 #include "zoriva/ui/StageModel.hpp"
 #include "zoriva/widgets/EdgeTallyController.hpp"
 #include "zoriva/widgets/HUDController.hpp"

@@ -12,9 +12,9 @@
 #include <QPoint>
 
 #include "zoriva/foundation/Scheduler.hpp"
+#include "zoriva/foundation/SettingsStore.hpp"
 #include "zoriva/ui/HUDFade.hpp"
 #include "zoriva/ui/HUDPositionMemory.hpp"
-#include "zoriva/ui/SettingsStore.hpp"
 #include "zoriva/ui/StageModel.hpp"
 #include "zoriva/widgets/HUDView.hpp"
 

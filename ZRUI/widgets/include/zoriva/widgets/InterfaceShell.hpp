@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "zoriva/foundation/SettingsStore.hpp"
 #include "zoriva/foundation/UserIntent.hpp"
 #include "zoriva/ui/KeymapEntry.hpp"
-#include "zoriva/ui/SettingsStore.hpp"
 #include "zoriva/ui/StageModel.hpp"
 #include "zoriva/widgets/AirPanel.hpp"
 #include "zoriva/widgets/MainWindowController.hpp"

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "zoriva/ui/SettingsStore.hpp"
+#include "zoriva/foundation/SettingsStore.hpp"
 #include "zoriva/ui/StageModel.hpp"
 #include "zoriva/widgets/OnboardingView.hpp"
 

@@ -1,4 +1,4 @@
-#include "zoriva/ui/MemorySettingsStore.hpp"
+#include "zoriva/foundation/MemorySettingsStore.hpp"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "zoriva/ui/SettingsStore.hpp"
+#include "zoriva/foundation/SettingsStore.hpp"
 
 namespace zoriva {
 
