@@ -31,10 +31,13 @@ CompositionPlan CompositionPlan::make(const std::vector<DeskWindow>& windows, co
             if (kept[above]->opaque) clip = subtract(clip, bounds[above]);
         }
         if (clip.empty()) continue;
-        if (kept[index]->opaque) {
-            for (const PixelRect& piece : clip) plan.background = subtract(plan.background, piece);
-        }
         plan.paints.push_back({kept[index]->id, std::move(clip)});
+        if (kept[index]->opaque) plan.background = subtract(plan.background, *onDisplay);
+    }
+    // Whatever lies on a private area, it shows as background.
+    for (const PixelRect& area : hidden) {
+        plan.background = subtract(plan.background, area);
+        plan.background.push_back(area);
     }
     return plan;
 }

@@ -151,7 +151,6 @@ void StageEngine::absorb(const std::vector<core::Event>& events) {
     if (!publish) return;
     publishSnapshot();
     schedulePersist();
-    if (neverShareDisplays(m_core->snapshot()) != m_reconciledNeverShare) scheduleReconcile();
 }
 
 // A spotlight cannot be seen in plain Desk, so choosing one leaves it first.
@@ -487,7 +486,10 @@ void StageEngine::schedulePersist() {
 void StageEngine::saveState() { m_defaults.setString(stateKey, m_core->save_state()); }
 
 void StageEngine::publishSnapshot() {
-    StageSnapshot snapshot = fromCore(m_core->snapshot());
+    const core::Snapshot published = m_core->snapshot();
+    // Capture blacks out where never-share displays overlap the others, so a change of marks reaches it.
+    if (neverShareDisplays(published) != m_reconciledNeverShare) scheduleReconcile();
+    StageSnapshot snapshot = fromCore(published);
     switch (snapshot.air) {
         case AirState::slate:
             if (isAnyOutputRunning()) snapshot.slateCode = m_slateCode;
