@@ -74,6 +74,8 @@ void StageEngine::stop() {
     m_topology->stop();
     if (m_displaySink->isRunning()) m_displaySink->stop();
     if (m_windowSink->isRunning()) m_windowSink->stop();
+    m_lastOutputLoss = "Zoriva is quitting";
+    refuseStoppedWaits();
     (void)m_capture->stopAll();
     if (persistsState) saveState();
 }
@@ -96,12 +98,20 @@ void StageEngine::restoreState() {
 }
 
 void StageEngine::installHooks() {
-    model.setSendHandler(weakly(&StageEngine::handle));
+    const auto handle = weakly(static_cast<void (StageEngine::*)(const UserIntent&)>(&StageEngine::handle));
+    model.setSendHandler(handle);
     m_topology->setOnChange(weakly(&StageEngine::topologyChanged));
-    m_hotkeys->onIntent = weakly(&StageEngine::handle);
+    m_hotkeys->onIntent = handle;
     m_activity->onSignal = weakly(&StageEngine::observe);
-    m_windowSink->onClose = weakly(&StageEngine::routesChanged);
+    m_windowSink->onClose = [weak = weak_from_this()] {
+        if (const auto engine = weak.lock()) {
+            engine->m_lastOutputLoss = "the Stage window was closed";
+            engine->routesChanged();
+        }
+    };
     m_displaySink->onInterruption = weakly(&StageEngine::virtualDisplayInterrupted);
+    m_windowSink->onShowingChanged = weakly(&StageEngine::showingChanged);
+    m_displaySink->onShowingChanged = weakly(&StageEngine::showingChanged);
     m_capture->setOnFrame([arrived = m_framesArrived](const DisplayID&) {
         const std::lock_guard lock(arrived->mutex);
         arrived->value = true;
@@ -171,10 +181,12 @@ void StageEngine::setNeverShare(const intent::SetNeverShare& intent) {
 
 void StageEngine::toggleLive() {
     switch (m_core->snapshot().air) {
-        case core::Air::Slate: goLive(); break;
+        case core::Air::Slate:
+            if (m_goesLiveWhenShown) return cancelGoingLive("going live was called off");
+            return goLive();
         case core::Air::Live:
-        case core::Air::Hold: dispatch(core::command::GoToSlate{}); break;
-        case core::Air::Panic: break;
+        case core::Air::Hold: return dispatch(core::command::GoToSlate{});
+        case core::Air::Panic: return refuse("the Stage is in Panic; restore it first");
     }
 }
 
@@ -191,10 +203,33 @@ void StageEngine::passToShell(const UserIntent& intent) {
     if (onInterfaceIntent) onInterfaceIntent(intent);
 }
 
+void StageEngine::answer(IntentOutcome outcome) {
+    if (const IntentAnswer answering = std::exchange(m_answering, nullptr)) answering(outcome);
+}
+
+void StageEngine::waitForPicture(std::optional<SinkKind> output, bool goesLive) {
+    if (goesLive) m_goesLiveWhenShown = true;
+    m_pictureWaits.push_back({output, goesLive, std::exchange(m_answering, nullptr)});
+    m_needsRender = true;
+    refreshRoutes();
+}
+
 // A stopped engine is on its way out with the application: nothing it still
 // hears starts an output, the frame clock or a timer again.
-void StageEngine::handle(const UserIntent& intent) {
-    if (m_isStopped) return;
+void StageEngine::handle(const UserIntent& intent) { handle(intent, nullptr); }
+
+void StageEngine::handle(const UserIntent& intent, IntentAnswer answering) {
+    const IntentAnswer outer = std::exchange(m_answering, std::move(answering));
+    if (m_isStopped) {
+        refuse("Zoriva is quitting");
+    } else {
+        apply(intent);
+        answer({});
+    }
+    m_answering = outer;
+}
+
+void StageEngine::apply(const UserIntent& intent) {
     using namespace core::command;
     std::visit(
         Overloaded{
@@ -214,7 +249,7 @@ void StageEngine::handle(const UserIntent& intent) {
             [&](const intent::RecallScene& i) { dispatch(toCore(i)); },
             [&](const intent::SaveScene& i) { dispatch(toCore(i)); },
             [&](const intent::SetCanvas& i) { setCanvas(i.size); },
-            [&](const intent::SetRoute& i) { setRoute(i.kind, i.enabled); },
+            [&](const intent::SetRoute& i) { routeIntent(i); },
             [&](const intent::SpotlightUnderCursor&) { spotlightUnderCursor(); },
             [&](const intent::SpotlightPrevious&) { dispatch(SpotlightPrevious{}); },
             [&](const intent::ToggleSpotlightLock&) {
@@ -232,10 +267,16 @@ void StageEngine::handle(const UserIntent& intent) {
             [&](const intent::ToggleDeskLift&) { dispatch(SetDeskLift{!m_core->snapshot().desk_lift}); },
             [&](const intent::BlankUnderCursor&) { blankUnderCursor(); },
             [&](const intent::MarkFrontWindowPrivate&) { markFrontWindowPrivate(); },
-            [&](const intent::Panic&) { dispatch(Panic{}); },
+            [&](const intent::Panic&) {
+                cancelGoingLive("Panic was pressed");
+                dispatch(Panic{});
+            },
             [&](const intent::RestoreFromPanic&) { dispatch(RestoreFromPanic{}); },
             [&](const intent::GoLive&) { goLive(); },
-            [&](const intent::GoToSlate&) { dispatch(GoToSlate{}); },
+            [&](const intent::GoToSlate&) {
+                cancelGoingLive("going back to the slate was asked for");
+                dispatch(GoToSlate{});
+            },
             [&](const intent::ToggleLive&) { toggleLive(); },
             [&](const intent::ToggleHold&) {
                 dispatch(SetHold{m_core->snapshot().air != core::Air::Hold});
@@ -320,6 +361,7 @@ StageSink* StageEngine::output(SinkKind kind) {
 }
 
 std::optional<std::string> StageEngine::startOutput(StageSink& sink, PixelSize canvas) {
+    m_carrying.erase(sink.kind());
     try {
         sink.start(canvas);
     } catch (const std::exception& error) {
@@ -329,33 +371,63 @@ std::optional<std::string> StageEngine::startOutput(StageSink& sink, PixelSize c
     return std::nullopt;
 }
 
+// LIVE shows only once viewers can see the picture: an output that is still
+// starting makes going live wait for its first picture.
 void StageEngine::goLive() {
     if (model.permission() != PermissionState::granted) {
         requestPermission();
-        return;
+        return refuse("Zoriva may not record the screen yet; it asked for permission");
     }
+    if (m_core->snapshot().air == core::Air::Panic) return refuse("the Stage is in Panic; restore it first");
+    std::optional<std::string> error;
     if (!isAnyOutputRunning()) {
         const bool virtualDisplay = !m_displaySink->unavailabilityReason();
-        setRoute(virtualDisplay ? SinkKind::virtualDisplay : SinkKind::stageWindow, true);
+        error = setRoute(virtualDisplay ? SinkKind::virtualDisplay : SinkKind::stageWindow, true);
     }
-    // Showing LIVE while nothing carries the picture would mislead the presenter.
-    if (!isAnyOutputRunning()) {
-        return;
-    }
+    if (!isAnyOutputRunning()) return refuse("no output could start: " + error.value_or("none is available"));
+    if (m_carrying.empty()) return waitForPicture(std::nullopt, true);
     dispatch(core::command::GoLive{});
 }
 
-void StageEngine::setRoute(SinkKind kind, bool enabled) {
-    StageSink* sink = output(kind);
-    if (!sink) return;
-    if (enabled && !sink->isRunning()) {
-        if (const auto error = startOutput(*sink, model.snapshot().canvas)) {
-            m_log->error("Could not start {}: {}", rawValue(kind), *error);
+void StageEngine::cancelGoingLive(std::string_view why) {
+    if (!m_goesLiveWhenShown) return;
+    m_goesLiveWhenShown = false;
+    m_log->info("Not going live after all: {}", why);
+    auto waits = std::exchange(m_pictureWaits, {});
+    for (PictureWait& wait : waits) {
+        if (!wait.goesLive) {
+            m_pictureWaits.push_back(std::move(wait));
+        } else if (wait.answer) {
+            wait.answer({std::string(why)});
         }
+    }
+    refreshRoutes();
+}
+
+std::optional<std::string> StageEngine::setRoute(SinkKind kind, bool enabled) {
+    StageSink* sink = output(kind);
+    if (!sink) return std::nullopt;
+    std::optional<std::string> error;
+    if (enabled && !sink->isRunning()) {
+        error = startOutput(*sink, model.snapshot().canvas);
+        if (error) m_log->error("Could not start {}: {}", rawValue(kind), *error);
     } else if (!enabled && sink->isRunning()) {
+        m_lastOutputLoss = std::string(rawValue(kind)) + " was turned off";
         sink->stop();
     }
     routesChanged();
+    return error;
+}
+
+// Turning an output on is answered once it shows the picture.
+void StageEngine::routeIntent(const intent::SetRoute& route) {
+    if (const auto error = setRoute(route.kind, route.enabled)) {
+        return refuse("could not start " + std::string(rawValue(route.kind)) + ": " + *error);
+    }
+    StageSink* sink = output(route.kind);
+    if (route.enabled && sink && sink->isRunning() && !m_carrying.contains(route.kind)) {
+        waitForPicture(route.kind, false);
+    }
 }
 
 // Outputs restart at the size the core accepted, so the picture fits them.
@@ -407,7 +479,11 @@ void StageEngine::routesChanged() {
         if (m_rehearsal) m_rehearsal->purgeCaches();
         forgetFrames();
         m_renderFailures.succeeded();
+        m_audience.reset();
     }
+    std::erase_if(m_carrying, [&](SinkKind kind) { return !output(kind)->isRunning(); });
+    std::erase_if(m_restarted, [&](SinkKind kind) { return !output(kind)->isRunning(); });
+    refuseStoppedWaits();
     refreshRoutes();
     // Whether an output runs decides if the slate code is shown.
     publishSnapshot();
@@ -418,18 +494,61 @@ void StageEngine::routesChanged() {
 
 void StageEngine::refreshRoutes() {
     const auto unavailable = m_displaySink->unavailabilityReason();
+    const auto starting = [&](const StageSink& sink) { return sink.isRunning() && !m_carrying.contains(sink.kind()); };
     model.setRoutes({
         {.kind = SinkKind::virtualDisplay,
          .isAvailable = !unavailable,
          .isRunning = m_displaySink->isRunning(),
-         .detail = unavailable},
-        {.kind = SinkKind::stageWindow, .isAvailable = true, .isRunning = m_windowSink->isRunning(), .detail = {}},
+         .detail = unavailable,
+         .isStarting = starting(*m_displaySink)},
+        {.kind = SinkKind::stageWindow,
+         .isAvailable = true,
+         .isRunning = m_windowSink->isRunning(),
+         .detail = {},
+         .isStarting = starting(*m_windowSink)},
     });
 }
 
 void StageEngine::virtualDisplayInterrupted(VirtualDisplayInterruption interruption) {
     m_log->error("Virtual display stopped: {}", rawValue(interruption));
+    m_lastOutputLoss = "the virtual display stopped (" + std::string(rawValue(interruption)) + ")";
     routesChanged();
+}
+
+// Called by an output between presents; the frame step presents again.
+void StageEngine::showingChanged() {
+    m_showsAgain = true;
+    m_needsRender = true;
+    if (isAnyOutputRunning()) unpauseDisplayLink();
+}
+
+void StageEngine::pictureReached(SinkKind kind) {
+    m_log->info("{} shows the Stage", rawValue(kind));
+    if (std::exchange(m_goesLiveWhenShown, false)) dispatch(core::command::GoLive{});
+    auto waits = std::exchange(m_pictureWaits, {});
+    for (PictureWait& wait : waits) {
+        if (wait.output && *wait.output != kind) {
+            m_pictureWaits.push_back(std::move(wait));
+        } else if (wait.answer) {
+            wait.answer({});
+        }
+    }
+    refreshRoutes();
+}
+
+void StageEngine::refuseStoppedWaits() {
+    const auto ended = [&](const PictureWait& wait) {
+        return wait.output ? !output(*wait.output)->isRunning() : !isAnyOutputRunning();
+    };
+    if (!isAnyOutputRunning()) m_goesLiveWhenShown = false;
+    auto waits = std::exchange(m_pictureWaits, {});
+    for (PictureWait& wait : waits) {
+        if (!ended(wait)) {
+            m_pictureWaits.push_back(std::move(wait));
+        } else if (wait.answer) {
+            wait.answer({m_lastOutputLoss.empty() ? std::string("the output stopped") : m_lastOutputLoss});
+        }
+    }
 }
 
 void StageEngine::refreshPermission() {
@@ -536,7 +655,7 @@ void StageEngine::step() {
     if (pictureChanged) {
         publishSnapshot();
     } else if (!framesArrived && !plan.animating && !m_needsRender) {
-        return;
+        return presentAgain();
     }
     if (plan.air != core::Air::Hold) {
         m_heldFrames.clear();
@@ -567,7 +686,7 @@ void StageEngine::render(const core::RenderPlan& plan, bool pictureChanged) {
             break;
         }
         case core::Air::Hold: {
-            if (!pictureChanged) break;
+            if (!pictureChanged) return presentAgain();
             const auto picture = m_program->render(composition(plan, true));
             showAudience(picture, true);
             showPreview(picture);
@@ -620,8 +739,58 @@ void StageEngine::showAudience(const std::shared_ptr<Surface>& surface, bool mus
         return;
     }
     m_renderFailures.succeeded();
-    if (m_displaySink->isRunning()) m_displaySink->present(surface);
-    if (m_windowSink->isRunning()) m_windowSink->present(surface);
+    m_audience = surface;
+    m_confirmsAudience = mustReplace;
+    m_showsAgain = false;
+    bool lost = false;
+    for (StageSink* sink : {static_cast<StageSink*>(m_displaySink.get()), static_cast<StageSink*>(m_windowSink.get())}) {
+        if (sink->isRunning() && !deliver(*sink, surface)) lost = true;
+    }
+    if (!lost) return;
+    routesChanged();
+    const core::Air air = m_core->snapshot().air;
+    if (m_carrying.empty() && (air == core::Air::Live || air == core::Air::Hold)) {
+        m_log->critical("Taking the Stage off air: no output shows the picture");
+        dispatch(core::command::GoToSlate{});
+    }
+}
+
+bool StageEngine::deliver(StageSink& sink, const std::shared_ptr<Surface>& surface) {
+    const SinkKind kind = sink.kind();
+    PresentResult result = sink.present(surface);
+    if (result == PresentResult::failed && m_restarted.insert(kind).second) {
+        m_log->error("{} could not show the picture; starting it again", rawValue(kind));
+        sink.stop();
+        if (const auto error = startOutput(sink, model.snapshot().canvas)) {
+            m_log->error("Could not start {} again: {}", rawValue(kind), *error);
+        } else {
+            result = sink.present(surface);
+        }
+    }
+    switch (result) {
+        case PresentResult::shown:
+            m_restarted.erase(kind);
+            if (m_carrying.insert(kind).second) pictureReached(kind);
+            return true;
+        case PresentResult::waiting:
+            if (m_carrying.erase(kind) > 0) refreshRoutes();
+            return true;
+        case PresentResult::failed: break;
+    }
+    m_log->critical("Took {} off: it cannot show the picture", rawValue(kind));
+    m_lastOutputLoss = std::string(rawValue(kind)) + " could not show the picture";
+    if (sink.isRunning()) sink.stop();
+    m_carrying.erase(kind);
+    return false;
+}
+
+// Nothing new to draw: an output whose showing changed gets the picture
+// again, and a picture that replaced another is presented once more, which
+// tells whether the first present reached the screen.
+void StageEngine::presentAgain() {
+    if (!m_audience) return;
+    if (m_showsAgain) return showAudience(m_audience, true);
+    if (m_confirmsAudience) showAudience(m_audience, false);
 }
 
 // A picture that could not be drawn leaves the preview as it was; so does

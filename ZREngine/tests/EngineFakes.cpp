@@ -19,6 +19,7 @@ void start(FakeOutputState& state, SinkKind kind, PixelSize canvas) {
     if (state.startError) throw std::runtime_error(*state.startError);
     state.starts.push_back(canvas);
     state.running = true;
+    state.presentsSinceStart = 0;
 }
 
 void stop(FakeOutputState& state, SinkKind kind) {
@@ -28,6 +29,13 @@ void stop(FakeOutputState& state, SinkKind kind) {
 }
 
 }  // namespace
+
+PresentResult FakeOutputState::present(const std::shared_ptr<Surface>& surface) {
+    const PresentResult result = outcome ? outcome(presentsSinceStart) : PresentResult::shown;
+    ++presentsSinceStart;
+    if (result == PresentResult::shown) presented.push_back(surface);
+    return result;
+}
 
 CaptureCoordinator::Task FakeCapture::reconcile(const std::vector<CaptureRequest>& requests,
                                                 const std::vector<std::string>&) {

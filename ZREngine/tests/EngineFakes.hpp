@@ -130,8 +130,16 @@ struct FakeOutputState {
     std::optional<std::string> startError;
     std::vector<PixelSize> starts;
     int stops = 0;
+    // The pictures viewers were shown, in order: a failed or waiting present adds none.
     std::vector<std::shared_ptr<Surface>> presented;
     std::shared_ptr<OutputJournal> journal;
+    // What a present comes to, given how many this start saw before it; shown when unset.
+    std::function<PresentResult(int)> outcome;
+    int presentsSinceStart = 0;
+
+    // The picture viewers see now: none once stopped.
+    std::shared_ptr<Surface> seen() const { return running && !presented.empty() ? presented.back() : nullptr; }
+    PresentResult present(const std::shared_ptr<Surface>& surface);
 };
 
 class FakeVirtualDisplay final : public VirtualDisplayOutput {
@@ -143,7 +151,7 @@ public:
 
     SinkKind kind() const override { return SinkKind::virtualDisplay; }
     bool isRunning() const override { return state.running; }
-    void present(const std::shared_ptr<Surface>& surface) override { state.presented.push_back(surface); }
+    PresentResult present(const std::shared_ptr<Surface>& surface) override { return state.present(surface); }
     void start(PixelSize canvas) override;
     void stop() override;
     std::optional<std::string> unavailabilityReason() const override { return unavailable; }
@@ -159,7 +167,7 @@ public:
 
     SinkKind kind() const override { return SinkKind::stageWindow; }
     bool isRunning() const override { return state.running; }
-    void present(const std::shared_ptr<Surface>& surface) override { state.presented.push_back(surface); }
+    PresentResult present(const std::shared_ptr<Surface>& surface) override { return state.present(surface); }
     void start(PixelSize canvas) override;
     void stop() override;
 

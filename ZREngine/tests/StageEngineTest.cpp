@@ -196,6 +196,9 @@ TEST_F(StageEngineTest, GoingLiveStartsTheVirtualDisplayWhenItCanElseTheStageWin
     EXPECT_TRUE(displaySink->isRunning());
     EXPECT_FALSE(windowSink->isRunning());
     EXPECT_EQ(displaySink->state.starts, std::vector<PixelSize>{PixelSize::p1080});
+    // Live once the display shows its first picture, on the next frame.
+    EXPECT_EQ(air(), AirState::slate);
+    frame();
     EXPECT_EQ(air(), AirState::live);
     EXPECT_EQ(engine->model.liveSince(), scheduler.now());
     EXPECT_NE(engine->slateCode(), code);
@@ -209,6 +212,7 @@ TEST_F(StageEngineTest, GoingLiveStartsTheVirtualDisplayWhenItCanElseTheStageWin
     fallback.displaySink->unavailable = "switched off";
     fallback.engine->start();
     fallback.engine->handle(intent::ToggleLive{});
+    fallback.frame();
     EXPECT_TRUE(fallback.windowSink->isRunning());
     EXPECT_FALSE(fallback.displaySink->isRunning());
     EXPECT_EQ(fallback.air(), AirState::live);
@@ -238,6 +242,7 @@ TEST_F(StageEngineTest, TheSlateCodeIsShownOnlyWhileAnOutputCarriesTheSlate) {
     EXPECT_NE(engine->slateCode(), first);
     EXPECT_EQ(engine->model.snapshot().slateCode, engine->slateCode());
 
+    frame();
     engine->handle(intent::GoLive{});
     EXPECT_EQ(engine->model.snapshot().slateCode, std::nullopt);
     engine->handle(intent::GoToSlate{});

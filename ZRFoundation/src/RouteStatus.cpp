@@ -6,7 +6,7 @@ namespace zoriva {
 
 std::ostream& operator<<(std::ostream& out, const RouteStatus& route) {
     return out << "RouteStatus(" << route.kind << (route.isAvailable ? " available" : "")
-               << (route.isRunning ? " running" : "") << ", detail " << OrNone{route.detail}
+               << (route.isRunning ? " running" : "") << (route.isStarting ? " starting" : "") << ", detail " << OrNone{route.detail}
                << ")";
 }
 

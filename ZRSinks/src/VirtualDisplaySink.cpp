@@ -67,8 +67,12 @@ VirtualDisplaySink::~VirtualDisplaySink() {
     stop();
 }
 
-void VirtualDisplaySink::present(const std::shared_ptr<Surface>& surface) {
-    if (m_cover && surface) m_cover->present(surface);
+// A cover not on screen still takes the picture, to show it when it is.
+PresentResult VirtualDisplaySink::present(const std::shared_ptr<Surface>& surface) {
+    if (!m_isRunning || !surface) return PresentResult::failed;
+    if (!m_cover) return PresentResult::waiting;
+    if (!m_cover->present(surface)) return PresentResult::failed;
+    return m_cover->isVisible() ? PresentResult::shown : PresentResult::waiting;
 }
 
 std::optional<std::string> VirtualDisplaySink::unavailabilityReason() const {
@@ -258,17 +262,19 @@ void VirtualDisplaySink::failStart(const StartError& error) {
     interrupt(interruptionFor(error.kind()));
 }
 
-// A host that ends cleanly takes its display with it; one that had to be
-// killed or failed leaves it behind, and nothing else would ever take it
-// away. A clean one is trusted, as its display's name may already serve the
-// next start's display.
+// A host that ends cleanly takes its display with it and gives the room back;
+// one that had to be killed or failed leaves both behind (the display unless
+// it was withdrawn), and nothing else would ever take them away. A clean one
+// is trusted, as its display's name may already serve the next start's display.
 void VirtualDisplaySink::endHost(VirtualDisplayHostConnection& host, std::uint32_t displayID) {
     m_departing.insert(displayID);
     host.end([this, self = std::weak_ptr(m_self), displayID, former = m_formerDeskSize,
               grown = m_grownDeskSize](Termination ended) {
-        if (!self.lock() || ended == Termination{} || !ownDisplay(displayID)) return;
-        m_log->error("The display host left virtual display {} behind; removing it", displayID);
-        m_desk->removeStaleDisplay(displayID);
+        if (!self.lock() || ended == Termination{}) return;
+        if (ownDisplay(displayID)) {
+            m_log->error("The display host left virtual display {} behind; removing it", displayID);
+            m_desk->removeStaleDisplay(displayID);
+        }
         if (former && grown) m_desk->giveBackRoom(*former, *grown);
     });
 }
@@ -349,6 +355,7 @@ void VirtualDisplaySink::stop() {
     m_arranging.reset();
     m_isReconcileScheduled = false;
     cancelCoverTimer();
+    if (m_displayID) m_desk->withdrawDisplay(*m_displayID);
     m_cover.reset();
     const auto host = std::exchange(m_host, nullptr);
     if (m_displayID) {
@@ -449,18 +456,31 @@ void VirtualDisplaySink::updateCover() {
         m_cover->onPointerEnter = [this, self = std::weak_ptr(m_self)] {
             if (self.lock()) sendCursorBack();
         };
+        // Stopping destroys the cover, which must not happen inside its own call.
+        m_cover->onLost = [this, self = std::weak_ptr(m_self)] {
+            m_mainLoop.post([this, self] {
+                if (!self.lock()) return;
+                m_log->error("The cover window was taken away and could not be made again");
+                interrupt(Interruption::notCovered);
+            });
+        };
     }
     if (m_cover->frame() != screen) m_cover->setFrame(*screen);
     if (m_cover->frame() != screen) {
         m_log->error("The cover window could not be given the virtual display's frame; keeping it off screen");
         return hideCover();
     }
-    if (!m_cover->isVisible()) {
+    const bool coming = !m_cover->isVisible();
+    if (coming) {
         m_cover->show();
         m_log->info("Virtual display covered {:.0f} ms after start began", (m_mainLoop.now() - m_startedAt) * 1000);
     }
     const auto bounds = m_cover->frame();
-    if (bounds == display->bounds) return cancelCoverTimer();
+    if (bounds == display->bounds) {
+        cancelCoverTimer();
+        if (coming && onShowingChanged) onShowingChanged();
+        return;
+    }
     m_log->error("The cover window is at {}, not on the virtual display", bounds ? rectText(*bounds) : "nowhere");
     m_cover->hide();
     interrupt(Interruption::notCovered);
@@ -470,6 +490,7 @@ void VirtualDisplaySink::hideCover() {
     if (!m_cover || !m_cover->isVisible()) return;
     m_cover->hide();
     watchForScreen();
+    if (onShowingChanged) onShowingChanged();
 }
 
 // The display has coverChecks * coverCheckInterval seconds to show up as a

@@ -1,11 +1,18 @@
 // The window over the virtual display on X11: override-redirect, so no window
 // manager moves, frames or hides it; WM_CLASS "zoriva" and _NET_WM_PID, so
 // capture leaves it out; black until a picture is presented, each picture
-// drawn through OpenGL in the compositor's share group. While shown it stays
-// above every other window: any child of the root that is mapped or restacked
-// makes it check the stacking order and rise again when needed.
+// drawn through OpenGL in the compositor's share group.
+//
+// Any client may unmap, move, lower or destroy another's window, or raise its
+// own over it. While shown, the cover puts itself back: any child of the root
+// that is mapped, restacked or reparented makes it check the stacking order
+// and rise again when needed; unmapped it maps itself again, moved it returns
+// to its frame, destroyed it makes a new window. Each time it shows the last
+// picture again once the server exposes it. Only a new window that cannot be
+// made is reported, through onLost.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -35,22 +42,30 @@ public:
     bool isVisible() const override { return m_isVisible; }
     bool present(const std::shared_ptr<Surface>& surface) override;
 
+    // The window now; another one after the first was destroyed.
     xcb_window_t window() const { return m_window; }
 
 private:
-    void nameWindow(const std::string& title);
-    void keepOnTop(xcb_window_t changed);
+    void subscribe(x11::EventRouter& router);
+    // False when the server refused the window.
+    bool createWindow();
+    void nameWindow();
+    void configured(const xcb_configure_notify_event_t& configure);
+    void unmapped();
+    void destroyed();
+    void keepOnTop();
     void raise();
+    void mapAndRaise();
 
     x11::X11Connection& m_connection;
     std::shared_ptr<const GlContext> m_glContext;
+    std::string m_title;
+    Rect m_frame;
     xcb_window_t m_window = XCB_NONE;
     bool m_isVisible = false;
+    std::shared_ptr<Surface> m_shown;
     std::unique_ptr<GlWindowPresenter> m_presenter;  // none without an X11 context
-    x11::EventRouter::Subscription m_restacked;
-    x11::EventRouter::Subscription m_destroyed;
-    x11::EventRouter::Subscription m_mapped;
-    x11::EventRouter::Subscription m_entered;
+    std::array<x11::EventRouter::Subscription, 8> m_subscriptions;
 };
 
 }  // namespace zoriva

@@ -263,18 +263,21 @@ void StageWindowSink::start(PixelSize canvas) {
                                if (size == m_window->size) return;
                                m_window->size = size;
                                m_window->presenter->resize(size);
-                               show();
+                               (void)show();
                            }),
-        // Whoever destroys the window, nothing is drawn into it afterwards.
+        // Whoever destroys the window, nothing is drawn into it afterwards,
+        // and the engine learns so from its next present.
         m_router.subscribe(XCB_DESTROY_NOTIFY,
                            [this, id](const xcb_generic_event_t& event) {
                                const auto& destroy = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
-                               if (destroy.window == id) m_window->presenter->windowDestroyed();
+                               if (destroy.window != id) return;
+                               m_window->presenter->windowDestroyed();
+                               if (onShowingChanged) onShowingChanged();
                            }),
         m_router.subscribe(XCB_EXPOSE,
                            [this, id](const xcb_generic_event_t& event) {
                                const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
-                               if (expose.window == id && expose.count == 0) show();
+                               if (expose.window == id && expose.count == 0) (void)show();
                            }),
         m_router.subscribe(XCB_PROPERTY_NOTIFY, [this, id](const xcb_generic_event_t& event) {
             const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
@@ -317,17 +320,18 @@ void StageWindowSink::stop() {
     ZRLog::logger(category)->info("Stage window stopped");
 }
 
-void StageWindowSink::present(const std::shared_ptr<Surface>& surface) {
-    if (!m_window || !surface) return;
+PresentResult StageWindowSink::present(const std::shared_ptr<Surface>& surface) {
+    if (!m_window || !surface) return PresentResult::failed;
     m_window->shown = surface;
-    show();
+    return show();
 }
 
-void StageWindowSink::show() {
-    if (!m_window || !m_window->shown) return;
+PresentResult StageWindowSink::show() {
+    if (!m_window || !m_window->shown) return PresentResult::failed;
     const Surface& picture = *m_window->shown;
-    m_window->presenter->present(
+    const bool shown = m_window->presenter->present(
         m_window->shown, StageWindowGeometry::letterbox({picture.width(), picture.height()}, m_window->size), black);
+    return shown ? PresentResult::shown : PresentResult::failed;
 }
 
 void StageWindowSink::reshape(PixelSize canvas) {

@@ -146,6 +146,13 @@ void X11VirtualDisplayDesk::removeStaleDisplay(std::uint32_t id) {
     log->info("Removed the stale virtual display {}", nameOf(id));
 }
 
+// Not checked: the request goes out ahead of the cover's destruction, and a
+// display already gone needs no removing.
+void X11VirtualDisplayDesk::withdrawDisplay(std::uint32_t id) {
+    xcb_randr_delete_monitor(m_connection.xcb(), m_connection.root(), id);
+    m_connection.flush();
+}
+
 std::optional<Size> X11VirtualDisplayDesk::deskSize() {
     xcb_connection_t* c = m_connection.xcb();
     const auto root = x11::reply(c, "GetGeometry", xcb_get_geometry(c, m_connection.root()), xcb_get_geometry_reply);

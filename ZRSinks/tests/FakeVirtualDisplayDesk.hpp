@@ -31,6 +31,8 @@ struct FakeDeskState {
     bool mirrored = false;
     bool hasScreen = true;  // the screen for an own display exists
     std::vector<std::uint32_t> removed{};
+    // Displays withdrawn, each with whether its cover still existed then.
+    std::vector<std::pair<std::uint32_t, bool>> withdrawn{};
     std::optional<Size> size{};
     std::vector<std::pair<Size, Size>> givenBack{};  // former, grown
     std::vector<DisplayParking::WindowRecord> windows{};
@@ -54,6 +56,7 @@ public:
     bool isMirrored(std::uint32_t) override { return m_state->mirrored; }
     std::optional<Rect> screenFrame(std::uint32_t id) override;
     void removeStaleDisplay(std::uint32_t id) override;
+    void withdrawDisplay(std::uint32_t id) override { m_state->withdrawn.push_back({id, m_state->cover.exists}); }
     std::optional<Size> deskSize() override { return m_state->size; }
     void giveBackRoom(Size former, Size grown) override { m_state->givenBack.push_back({former, grown}); }
     std::unique_ptr<Watch> watch(std::function<void()> changed) override;

@@ -189,7 +189,7 @@ TEST_F(VirtualDisplaySinkTest, StartsParkedAndCoveredAndReportsIt) {
               1);
     EXPECT_EQ(countLines(log, "Virtual display covered 0 ms after start began"), 1);
 
-    sink.present(MemorySurface::make(1920, 1080));
+    EXPECT_EQ(sink.present(MemorySurface::make(1920, 1080)), PresentResult::shown);
     EXPECT_EQ(desk->cover.presented, 1);
 }
 
@@ -428,7 +428,7 @@ TEST_F(VirtualDisplaySinkTest, StartingLeavesTheMainLoopFreeUntilTheHostIsReady)
         loop.advance(1.0 / 30);
         ASSERT_EQ(frames, frame) << "the loop missed a frame while the host starts";
     }
-    gated.present(MemorySurface::make(1920, 1080));
+    EXPECT_EQ(gated.present(MemorySurface::make(1920, 1080)), PresentResult::waiting);
     EXPECT_TRUE(gated.isStarting());
     EXPECT_FALSE(gated.lastStart());
     EXPECT_FALSE(desk->cover.exists);

@@ -191,7 +191,7 @@ TEST_F(StageWindowSinkManagedTest, AMeetingAppSharingTheWindowReceivesTheStageEx
 
     MeetingClient client(desk.display());
     ASSERT_TRUE(pumpUntil([&] { return sink->showsNativePixels(); }));
-    sink->present(picture);
+    EXPECT_EQ(sink->present(picture), PresentResult::shown);
     EXPECT_TRUE(showsSoon(client, canvas, knownPixel, testName()));
 }
 
@@ -201,7 +201,7 @@ TEST_F(StageWindowSinkTest, AResizedWindowShowsTheLastPictureLetterboxedInBlack)
     sink->start(canvas);
     const xcb_window_t window = *sink->window();
     MeetingClient client(desk.display());
-    sink->present(picture);
+    EXPECT_EQ(sink->present(picture), PresentResult::shown);
     desk.moveWindow(window, 0, 0, 800, 360);
     const auto expected = [](std::int32_t x, std::int32_t y) {
         return x < 80 || x >= 720 ? 0x000000 : knownPixel(x - 80, y);
@@ -222,11 +222,11 @@ TEST_F(StageWindowSinkTest, AResizedWindowShowsTheLastPictureLetterboxedInBlack)
 TEST_F(StageWindowSinkTest, TheNextPictureFillsTheResizedWindowExactly) {
     sink->start(canvas);
     MeetingClient client(desk.display());
-    sink->present(picture);
+    EXPECT_EQ(sink->present(picture), PresentResult::shown);
     for (const PixelSize size : {PixelSize{1280, 720}, PixelSize{320, 180}}) {
         desk.moveWindow(*sink->window(), 0, 0, std::uint16_t(size.width), std::uint16_t(size.height));
         ASSERT_TRUE(pumpUntil([&] { return frameOnScreen()->width == size.width; }));
-        sink->present(picture);
+        EXPECT_EQ(sink->present(picture), PresentResult::shown);
         const double scale = double(size.width) / canvas.width;
         const auto expected = [&](std::int32_t x, std::int32_t y, const SharedFrame& frame) -> std::uint32_t {
             const double sx = (x + 0.5) / scale, sy = (y + 0.5) / scale;
@@ -330,13 +330,13 @@ TEST_F(StageWindowSinkTest, ACanvasBelowOnePixelIsRefusedAndANewCanvasReshapes) 
 
 TEST_F(StageWindowSinkTest, StartAndStopCyclesLeaveNoWindowsOrDescriptorsBehind) {
     sink->start(canvas);
-    sink->present(picture);
+    EXPECT_EQ(sink->present(picture), PresentResult::shown);
     sink->stop();
     const auto windows = rootChildren(desk.connection(), desk.root());
     const std::size_t descriptors = x11::testing::openDescriptorCount();
     for (int cycle = 0; cycle < 25; ++cycle) {
         sink->start(canvas);
-        sink->present(picture);
+        EXPECT_EQ(sink->present(picture), PresentResult::shown);
         sink->stop();
     }
     EXPECT_EQ(rootChildren(desk.connection(), desk.root()), windows);

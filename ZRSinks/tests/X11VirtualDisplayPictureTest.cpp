@@ -105,7 +105,7 @@ TEST(X11VirtualDisplayPicture, AMeetingClientReadsExactlyThePictureTheCompositor
                                            .dstRect = {tileX, tileY, tileWidth, tileHeight}}}};
         const auto picture = compositor.renderAndWait(frame);
         ASSERT_TRUE(picture);
-        sink.present(picture);
+        ASSERT_EQ(sink.present(picture), PresentResult::shown);
 
         MeetingClient client(desk.display());
         const auto screen = client.screen("ZORIVA-5A52-5631-050002D0");

@@ -38,6 +38,7 @@ std::string_view summary(SinkKind kind) {
 std::string status(const RouteStatus& route) {
     if (!route.isAvailable) return route.detail.value_or("Unavailable");
     if (!route.isRunning) return "Off";
+    if (route.isStarting) return "Starting. Viewers see nothing yet.";
     return route.detail.value_or("Running");
 }
 

@@ -154,6 +154,7 @@ TEST(RoutePresentation, StatusPrefersTheRoutesOwnDetail) {
         {{SinkKind::stageWindow, true, false}, "Off"},
         {{SinkKind::stageWindow, true, false, "Closed by you"}, "Off"},
         {{SinkKind::stageWindow, true, true}, "Running"},
+        {{SinkKind::virtualDisplay, true, true, std::nullopt, true}, "Starting. Viewers see nothing yet."},
         {{SinkKind::virtualDisplay, true, true, "1920 × 1080"}, "1920 × 1080"},
     };
     for (const auto& c : cases) EXPECT_EQ(RoutePresentation::status(c.route), c.expected) << c.route;

@@ -3,7 +3,8 @@
 // errors, and output interruptions into core commands; ticks the core from a
 // 30 fps frame clock that runs only while an output runs; draws each plan
 // with the latest frame of each display and hands the picture to the running
-// outputs; keeps capture matched to the core's needs (150 ms after the last
+// outputs, starting an output again once when it cannot show a picture and
+// taking it off when it still cannot; keeps capture matched to the core's needs (150 ms after the last
 // change); saves the core's state (1 s after the last change, at once after
 // a never-share change); and publishes what the interface shows into `model`.
 //
@@ -33,6 +34,7 @@
 #include "zoriva/control/Desktop.hpp"
 #include "zoriva/control/HotkeyCenter.hpp"
 #include "zoriva/core/core.hpp"
+#include "zoriva/engine/IntentOutcome.hpp"
 #include "zoriva/engine/RenderFailurePolicy.hpp"
 #include "zoriva/engine/SlateCode.hpp"
 #include "zoriva/foundation/Scheduler.hpp"
@@ -89,8 +91,14 @@ public:
     // state; afterwards intents and display changes are ignored.
     void stop();
     void handle(const UserIntent& intent);
+    // Answers once: at once, or for an intent that waits for an output's
+    // first picture (goLive while the only output is starting, turning an
+    // output on) when that picture is shown or cannot be.
+    void handle(const UserIntent& intent, IntentAnswer answer);
 
     // Read-only views for diagnostics and tests.
+    // Going live waits for a starting output's first picture.
+    bool isGoingLive() const { return m_goesLiveWhenShown; }
     const core::Core& core() const { return *m_core; }
     const std::string& slateCode() const { return m_slateCode; }
     std::size_t framesInFlightCount() const { return m_framesInFlight.size(); }
@@ -108,6 +116,12 @@ private:
         std::mutex mutex;  // guards `value`
         bool value = false;
     };
+    // An intent answered once an output shows the picture: `output`, or any.
+    struct PictureWait {
+        std::optional<SinkKind> output;
+        bool goesLive = false;
+        IntentAnswer answer;
+    };
 
     StageEngine(Scheduler& mainLoop, SettingsStore& defaults, Services services);
 
@@ -124,6 +138,12 @@ private:
     void toggleLive();
     void requestPermission();
     void passToShell(const UserIntent& intent);
+    void apply(const UserIntent& intent);
+    void routeIntent(const intent::SetRoute& route);
+    // The answer of the intent being handled, which an arm may give or keep.
+    void answer(IntentOutcome outcome);
+    void refuse(std::string reason) { answer({std::move(reason)}); }
+    void waitForPicture(std::optional<SinkKind> output, bool goesLive);
 
     // Start-up.
     void createCompositors();
@@ -148,11 +168,18 @@ private:
     // Starts `sink`; the error's text when it failed, else none (and a new slate code).
     std::optional<std::string> startOutput(StageSink& sink, PixelSize canvas);
     void goLive();
-    void setRoute(SinkKind kind, bool enabled);
+    void cancelGoingLive(std::string_view why);
+    // The start error's text when an output could not be turned on.
+    std::optional<std::string> setRoute(SinkKind kind, bool enabled);
     void setCanvas(PixelSize size);
     void routesChanged();
     void refreshRoutes();
     void virtualDisplayInterrupted(VirtualDisplayInterruption interruption);
+    void showingChanged();
+    // Answers the waits an output's first picture ends, and goes live when asked.
+    void pictureReached(SinkKind kind);
+    // Refuses the waits for outputs no longer running.
+    void refuseStoppedWaits();
 
     // Permission and capture.
     void refreshPermission();
@@ -174,6 +201,10 @@ private:
     RenderFrame composition(const core::RenderPlan& plan, bool held);
     RenderFrame slateFrame(const core::RenderPlan& plan, RenderSlate slate) const;
     void showAudience(const std::shared_ptr<Surface>& surface, bool mustReplace);
+    // Presents to `sink`, starting it again once when it fails; false when it
+    // had to be taken off.
+    bool deliver(StageSink& sink, const std::shared_ptr<Surface>& surface);
+    void presentAgain();
     void showPreview(const std::shared_ptr<Surface>& surface);
     void failClosed(std::string_view reason);
     void forgetFrames();
@@ -211,6 +242,17 @@ private:
     std::map<DisplayID, CapturedFrame> m_lastLiveFrames;
     std::map<DisplayID, CapturedFrame> m_heldFrames;
     RenderFailurePolicy m_renderFailures;
+    std::set<SinkKind> m_carrying;   // outputs whose latest present was shown
+    std::set<SinkKind> m_restarted;  // started again after a failed present, not shown since
+    std::shared_ptr<Surface> m_audience;  // the picture last handed to the outputs
+    // The last picture replaced another: presenting it once more tells
+    // whether the first present reached the screen.
+    bool m_confirmsAudience = false;
+    bool m_showsAgain = false;  // an output's showing changed
+    bool m_goesLiveWhenShown = false;
+    std::vector<PictureWait> m_pictureWaits;
+    std::string m_lastOutputLoss;  // why an output stopped last, for the waits it ends
+    IntentAnswer m_answering;
     bool m_isStopped = false;  // set by `stop`, for good
 };
 

@@ -14,6 +14,8 @@ struct RouteStatus {
     bool isAvailable = false;
     bool isRunning = false;
     std::optional<std::string> detail{};  // a short explanation for the presenter
+    // Running, but viewers see no picture from it yet.
+    bool isStarting = false;
 
     bool operator==(const RouteStatus&) const = default;
 };

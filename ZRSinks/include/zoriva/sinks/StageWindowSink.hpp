@@ -62,7 +62,9 @@ public:
 
     SinkKind kind() const override { return SinkKind::stageWindow; }
     bool isRunning() const override { return m_window != nullptr; }
-    void present(const std::shared_ptr<Surface>& surface) override;
+    // Failed once the window is gone or cannot be drawn into; it then keeps
+    // what it showed, or nothing when it was destroyed.
+    [[nodiscard]] PresentResult present(const std::shared_ptr<Surface>& surface) override;
     // Throws StartError. While running, a new canvas reshapes the window.
     void start(PixelSize canvas) override;
     void stop() override;
@@ -83,7 +85,7 @@ private:
 
     void reshape(PixelSize canvas);
     void requestClose();
-    void show();
+    PresentResult show();
 
     x11::X11Connection& m_connection;
     x11::EventRouter& m_router;

@@ -48,6 +48,9 @@ public:
 
     // Called when the pointer enters the window.
     std::function<void()> onPointerEnter;
+    // Called when another client took the window away and it could not be
+    // put back; never from inside a call to the window.
+    std::function<void()> onLost;
 };
 
 class VirtualDisplayDesk {
@@ -75,6 +78,10 @@ public:
     virtual std::optional<Rect> screenFrame(std::uint32_t id) = 0;
     // Takes a display of ours that nothing serves any longer off the desk.
     virtual void removeStaleDisplay(std::uint32_t id) = 0;
+    // Takes the running display `id` off the desk now, ahead of its host,
+    // in order with the window requests that follow: a cover destroyed
+    // next never leaves the display showing what lies behind it.
+    virtual void withdrawDisplay(std::uint32_t id) = 0;
     // The size of the desk's drawing area (on X11, the screen's); none when
     // the window system does not say.
     virtual std::optional<Size> deskSize() = 0;

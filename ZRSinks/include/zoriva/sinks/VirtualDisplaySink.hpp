@@ -71,11 +71,15 @@ public:
     bool isRunning() const override { return m_isRunning; }
     // Running, but the host's display is not ready yet.
     bool isStarting() const { return m_starting.has_value(); }
-    // Shows the picture on the cover window; nothing while there is none.
-    void present(const std::shared_ptr<Surface>& surface) override;
+    // Shows the picture on the cover window: waiting while the cover is not
+    // on the display, failed once the cover cannot be drawn into. The cover
+    // coming up or going calls onShowingChanged.
+    [[nodiscard]] PresentResult present(const std::shared_ptr<Surface>& surface) override;
     // Throws StartError for what it can tell at once; nothing stays running
     // after a start that threw.
     void start(PixelSize canvas) override;
+    // The display leaves the desk before its cover, so no viewer sees what
+    // lies behind the cover meanwhile.
     void stop() override;
 
     // Switched off, the window system's reason, or a host that cannot run;

@@ -35,6 +35,7 @@ public:
     bool isMirrored(std::uint32_t id) override;
     std::optional<Rect> screenFrame(std::uint32_t id) override;
     void removeStaleDisplay(std::uint32_t id) override;
+    void withdrawDisplay(std::uint32_t id) override;
     std::optional<Size> deskSize() override;
     void giveBackRoom(Size former, Size grown) override;
     [[nodiscard]] std::unique_ptr<Watch> watch(std::function<void()> changed) override;

@@ -19,7 +19,8 @@ std::string_view symbol(SinkKind kind);
 // "Shared as a window. Works everywhere.", "Shared as a screen. Sharpest."
 std::string_view summary(SinkKind kind);
 
-// "Unavailable", "Off", "Running", or the route's own detail where it has one.
+// "Unavailable", "Off", "Starting. Viewers see nothing yet.", "Running",
+// or the route's own detail where it has one.
 std::string status(const RouteStatus& route);
 
 // The running route to share: the virtual display when it runs, else the
