@@ -1,6 +1,7 @@
 // What a meeting application shares of the virtual display: the picture the
 // compositor rendered, presented on the cover window through OpenGL and read
-// back from the root over the monitor with ShmGetImage, as a client does.
+// back from the root over the monitor with ShmGetImage, as a client does;
+// also while another client keeps taking the cover away.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -17,6 +18,7 @@
 #include "zoriva/x11/testing/FrameImages.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 #include "zoriva/x11/testing/MeetingClient.hpp"
+#include "zoriva/x11/XReply.hpp"
 
 namespace zoriva {
 namespace {
@@ -125,6 +127,101 @@ TEST(X11VirtualDisplayPicture, AMeetingClientReadsExactlyThePictureTheCompositor
                                                                       expected);
         sink.stop();
     }
+}
+
+constexpr std::uint32_t intruderColour = 0x10F010;  // in no picture the test presents
+
+std::int64_t intruderPixels(const SharedFrame& frame) {
+    std::int64_t found = 0;
+    for (std::int32_t y = 0; y < frame.height; ++y) {
+        for (std::int32_t x = 0; x < frame.width; ++x) found += frame.rgb(x, y) == intruderColour ? 1 : 0;
+    }
+    return found;
+}
+
+xcb_window_t topChild(xcb_connection_t* c, xcb_window_t root) {
+    const auto tree = x11::reply(c, "QueryTree", xcb_query_tree(c, root), xcb_query_tree_reply);
+    const int count = tree ? xcb_query_tree_children_length(tree.get()) : 0;
+    return count > 0 ? xcb_query_tree_children(tree.get())[count - 1] : XCB_NONE;
+}
+
+void sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+// Another client unmaps the cover, destroys it, or raises a window of its own
+// over it, a hundred times each, with that window lying on the display all
+// along: once Zoriva has handled what the server told it, a call reading the
+// display sees none of the intruder's pixels, and the picture comes back.
+TEST(X11VirtualDisplayPicture, AClientTakingTheCoverAwayNeverShowsInTheCall) {
+    holdSoftwareDriverLoaded();
+    HeadlessDesk desk({.monitors = {{.width = 1920, .height = 1080, .primary = true}}});
+    setenv("DISPLAY", desk.display().c_str(), 1);
+    const auto connection = connect(desk.display());
+    x11::EventRouter router(*connection);
+    RealTimeScheduler scheduler;
+    X11SinkLoop loop{*connection, router, scheduler};
+    const std::shared_ptr<GlContext> context = GlContext::makeOnX11(desk.display().c_str());
+    GlCompositor compositor(context, nullptr, std::nullopt);
+    VirtualDisplaySink sink("Zoriva", scheduler,
+                            std::make_unique<X11VirtualDisplayDesk>(*connection, router, context),
+                            VirtualDisplayHostCommand{ZORIVA_RANDR_HOST, {}});
+    std::vector<VirtualDisplayInterruption> interruptions;
+    sink.onInterruption = [&](VirtualDisplayInterruption why) { interruptions.push_back(why); };
+    sink.start(PixelSize::p720);
+    ASSERT_TRUE(loop.until([&] { return sink.isCovered(); }, std::chrono::seconds(20)));
+    const auto picture = compositor.renderAndWait({.canvas = PixelSize::p720,
+                                                   .background = RGBA::hex(background),
+                                                   .tiles = {{.source = tileSource::Surface{checkerboard()},
+                                                              .srcRect = {0, 0, 1, 1},
+                                                              .dstRect = {tileX, tileY, tileWidth, tileHeight}}}});
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(sink.present(picture), PresentResult::shown);
+
+    const Rect frame = *sink.displayFrame();
+    xcb_connection_t* intruder = desk.connection();
+    const xcb_window_t window = desk.openWindow({.x = std::int32_t(frame.x), .y = std::int32_t(frame.y),
+                                                 .width = std::uint16_t(frame.width),
+                                                 .height = std::uint16_t(frame.height),
+                                                 .colour = intruderColour,
+                                                 .overrideRedirect = true});
+    MeetingClient client(desk.display());
+    const auto screen = client.screen("ZORIVA-5A52-5631-050002D0");
+    ASSERT_TRUE(screen);
+    const std::function<void(xcb_window_t)> faults[] = {
+        [&](xcb_window_t cover) { xcb_unmap_window(intruder, cover); },
+        [&](xcb_window_t cover) { xcb_destroy_window(intruder, cover); },
+        [&](xcb_window_t) {
+            const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+            xcb_configure_window(intruder, window, XCB_CONFIG_WINDOW_STACK_MODE, above);
+        },
+    };
+    const char* names[] = {"unmapped", "destroyed", "covered"};
+    std::int64_t seen = 0;
+    for (int round = 0; round < 100; ++round) {
+        for (std::size_t fault = 0; fault < std::size(faults); ++fault) {
+            loop.settle();
+            const xcb_window_t cover = topChild(intruder, desk.root());
+            ASSERT_NE(cover, window) << names[fault] << ", round " << round;
+            faults[fault](cover);
+            sync(intruder);
+            // Zoriva hears of it, answers, and the server has carried the answer out.
+            loop.settle();
+            loop.settle();
+            const std::int64_t found = intruderPixels(client.capture(*screen));
+            EXPECT_EQ(found, 0) << names[fault] << ", round " << round;
+            seen += found;
+        }
+    }
+    std::cout << "Intruder pixels in the call after 300 faults: " << seen << "\n";
+    RecordProperty("intruderPixels", std::to_string(seen));
+    EXPECT_TRUE(interruptions.empty());
+    EXPECT_TRUE(sink.isCovered());
+    SharedFrame shared;
+    EXPECT_TRUE(loop.until([&] {
+        shared = client.capture(*screen);
+        return x11::testing::mismatchedPixels(shared, expected, 1) == 0;
+    }, std::chrono::seconds(2))) << "the picture did not come back; see "
+                                 << x11::testing::writeComparisonPngs("cover-put-back", shared, expected);
+    sink.stop();
 }
 
 }  // namespace

@@ -150,6 +150,38 @@ TEST_F(X11VirtualDisplaySinkTest, StopTakesTheMonitorTheCoverAndTheScreensGrowth
     EXPECT_TRUE(interruptions.empty());
 }
 
+// A meeting client sharing the display sees it go before the cover does, so
+// what lies behind the cover is never on a display it can read. Monitors
+// leave with a ConfigureNotify of the root, windows with a DestroyNotify.
+TEST_F(X11VirtualDisplaySinkTest, TheMonitorLeavesBeforeItsCover) {
+    startCovered();
+    loop.settle();
+    const xcb_window_t cover = rootChildren(desk).back();
+    const auto watcher = connect(desk.display());
+    ASSERT_FALSE(watcher->selectRootEvents(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY));
+    (void)watcher->sync();
+    sink.stop();
+    loop.settle();
+    std::vector<std::string> seen;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline &&
+           std::find(seen.begin(), seen.end(), "cover destroyed") == seen.end()) {
+        const x11::Owned<xcb_generic_event_t> event{xcb_wait_for_event(watcher->xcb())};
+        if (!event) break;
+        const std::uint8_t type = event->response_type & 0x7F;
+        if (type == XCB_CONFIGURE_NOTIFY &&
+            reinterpret_cast<const xcb_configure_notify_event_t*>(event.get())->window == desk.root()) {
+            seen.push_back("root configured");
+        } else if (type == XCB_DESTROY_NOTIFY &&
+                   reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window == cover) {
+            seen.push_back("cover destroyed");
+        }
+    }
+    ASSERT_THAT(seen, ::testing::Contains("cover destroyed"));
+    EXPECT_EQ(seen.front(), "root configured") << "the cover went while the monitor was still listed";
+    ASSERT_TRUE(loop.until([&] { return !ours(client); }));
+}
+
 TEST_F(X11VirtualDisplaySinkTest, TheCoverRisesAboveAWindowRaisedOverIt) {
     startCovered();
     const Rect frame = *sink.displayFrame();
