@@ -6,7 +6,9 @@
 //   show              bring the main window forward
 //
 // and the server answers each request, in order, with one reply line:
-// "applied", "shown", or "refused " followed by the reason.
+// "applied", "shown", or "refused " followed by the reason. An intent is
+// answered once the Stage knows what came of it; one that did nothing it
+// asked for (a goLive that left the Stage on the slate) is refused.
 #pragma once
 
 #include <cstddef>

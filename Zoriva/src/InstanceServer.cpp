@@ -24,12 +24,15 @@ struct InstanceServer::Connection {
     std::string unsent;
     bool peerDone = false;  // the peer sent its last byte
     bool stopped = false;   // nothing more is answered: framing was lost
+    bool awaiting = false;  // an intent's outcome is still to come
+    bool handingOn = false;  // inside the intent handler
     bool closed = false;
     QObject context;  // deferred work for this connection dies with it
     std::unique_ptr<QSocketNotifier> reader;
     std::unique_ptr<QSocketNotifier> writer;
 
     bool hasPendingLines() const { return !stopped && framer.hasCompleteLine(); }
+    std::weak_ptr<Connection> self;
 };
 
 InstanceServer::InstanceServer(OwnedInstance instance, Handlers handlers)
@@ -61,7 +64,8 @@ void InstanceServer::acceptPending() {
             removeClosed();
         }
 
-        auto connection = std::make_unique<Connection>();
+        auto connection = std::make_shared<Connection>();
+        connection->self = connection;
         Connection& made = *connection;
         made.socket = std::move(socket);
         made.reader = std::make_unique<QSocketNotifier>(made.socket.get(), QSocketNotifier::Read);
@@ -91,7 +95,7 @@ void InstanceServer::readFrom(Connection& connection) {
 void InstanceServer::answerSome(Connection& connection) {
     if (connection.closed) return;
     std::string line;
-    for (std::size_t answered = 0; answered < linesPerTurn && !connection.stopped; ++answered) {
+    for (std::size_t count = 0; count < linesPerTurn && !connection.stopped && !connection.awaiting; ++count) {
         const auto status = connection.framer.next(line);
         if (status == instance::LineFramer::Status::needMore) break;
         if (status == instance::LineFramer::Status::tooLong) {
@@ -101,28 +105,54 @@ void InstanceServer::answerSome(Connection& connection) {
             connection.reader->setEnabled(false);
             break;
         }
-        connection.unsent += answer(line);
+        answer(connection, line);
     }
-    // Read no more until the lines already here are answered, on a later turn.
-    const bool more = connection.hasPendingLines();
-    connection.reader->setEnabled(!more && !connection.peerDone && !connection.stopped);
+    // Read no more until the lines already here are answered, on a later
+    // turn, or while an outcome is awaited: it resumes the answering.
+    const bool more = connection.hasPendingLines() && !connection.awaiting;
+    connection.reader->setEnabled(!more && !connection.peerDone && !connection.stopped && !connection.awaiting);
     if (more) QTimer::singleShot(0, &connection.context, [this, &connection] { answerSome(connection); });
     flush(connection);
 }
 
-std::string InstanceServer::answer(const std::string& line) {
+void InstanceServer::answer(Connection& connection, const std::string& line) {
     const auto request = instance::parseRequest(line);
-    if (!request) return instance::refusal("not a request");
+    if (!request) {
+        connection.unsent += instance::refusal("not a request");
+        return;
+    }
     if (std::holds_alternative<instance::ShowRequest>(*request)) {
         if (m_handlers.show) m_handlers.show();
-        return std::string(instance::shownReply) + "\n";
+        connection.unsent += std::string(instance::shownReply) + "\n";
+        return;
     }
     const std::string& token = std::get<instance::IntentRequest>(*request).token;
     const auto intent = IntentToken::intent(token);
-    if (!intent) return instance::refusal("not an intent");
+    if (!intent) {
+        connection.unsent += instance::refusal("not an intent");
+        return;
+    }
     ZRLog::logger("app")->debug("Intent from the command line: {}", token);
-    if (!m_handlers.intent || !m_handlers.intent(*intent)) return instance::refusal("not taken now");
-    return std::string(instance::appliedReply) + "\n";
+    if (!m_handlers.intent) {
+        connection.unsent += instance::refusal("not taken now");
+        return;
+    }
+    connection.awaiting = true;
+    connection.handingOn = true;
+    m_handlers.intent(*intent, [this, weak = connection.self](const IntentOutcome& outcome) { answered(weak, outcome); });
+    connection.handingOn = false;
+}
+
+// An outcome given at once is sent with the turn's other replies; a later one
+// resumes the answering on a turn of its own.
+void InstanceServer::answered(const std::weak_ptr<Connection>& weak, const IntentOutcome& outcome) {
+    const auto connection = weak.lock();
+    if (!connection || connection->closed || !connection->awaiting) return;
+    connection->unsent += outcome.refusal ? instance::refusal(*outcome.refusal)
+                                          : std::string(instance::appliedReply) + "\n";
+    connection->awaiting = false;
+    if (connection->handingOn) return;
+    QTimer::singleShot(0, &connection->context, [this, raw = connection.get()] { answerSome(*raw); });
 }
 
 void InstanceServer::flush(Connection& connection) {
@@ -147,7 +177,8 @@ void InstanceServer::flush(Connection& connection) {
 }
 
 void InstanceServer::finishIfDone(Connection& connection) {
-    const bool nothingMoreToAnswer = connection.stopped || (connection.peerDone && !connection.hasPendingLines());
+    const bool nothingMoreToAnswer =
+        connection.stopped || (connection.peerDone && !connection.awaiting && !connection.hasPendingLines());
     if (nothingMoreToAnswer && connection.unsent.empty()) close(connection);
 }
 
@@ -161,7 +192,7 @@ void InstanceServer::close(Connection& connection) {
 }
 
 void InstanceServer::removeClosed() {
-    m_connections.remove_if([](const std::unique_ptr<Connection>& connection) { return connection->closed; });
+    m_connections.remove_if([](const std::shared_ptr<Connection>& connection) { return connection->closed; });
 }
 
 }  // namespace zoriva

@@ -4,7 +4,9 @@
 // loop never waits on it: each turn reads one bounded chunk and answers at
 // most `linesPerTurn` requests before letting other work run, a line over
 // the limit ends its connection, and a peer that stops reading its replies
-// is dropped.
+// is dropped. An intent is answered with its outcome, which may come on a
+// later turn (a goLive waits for an output's first picture); the
+// connection's next request waits for it, so replies stay in order.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include <QObject>
 
 #include "InstanceClaim.hpp"
+#include "zoriva/foundation/IntentOutcome.hpp"
 #include "zoriva/foundation/UserIntent.hpp"
 
 class QSocketNotifier;
@@ -25,9 +28,8 @@ namespace zoriva {
 class InstanceServer {
 public:
     struct Handlers {
-        // Answers whether the intent was taken; false while the application
-        // no longer takes intents (it is stopping).
-        std::function<bool(const UserIntent&)> intent;
+        // Hands the intent on; `answer` is called once with its outcome.
+        std::function<void(const UserIntent&, IntentAnswer answer)> intent;
         // Brings the main window forward.
         std::function<void()> show;
     };
@@ -51,7 +53,8 @@ private:
     void acceptPending();
     void readFrom(Connection& connection);
     void answerSome(Connection& connection);
-    std::string answer(const std::string& line);
+    void answer(Connection& connection, const std::string& line);
+    void answered(const std::weak_ptr<Connection>& connection, const IntentOutcome& outcome);
     void flush(Connection& connection);
     void finishIfDone(Connection& connection);
     void close(Connection& connection);
@@ -61,7 +64,7 @@ private:
     Handlers m_handlers;
     QObject m_context;  // deferred work dies with the server
     std::unique_ptr<QSocketNotifier> m_acceptor;
-    std::list<std::unique_ptr<Connection>> m_connections;  // oldest first
+    std::list<std::shared_ptr<Connection>> m_connections;  // oldest first
 };
 
 }  // namespace zoriva

@@ -43,7 +43,7 @@ int runIntentCommand(const std::vector<std::string>& tokens, const InstancePaths
 
     std::vector<instance::Request> requests;
     for (const auto& token : tokens) requests.push_back(instance::IntentRequest{token});
-    const InstanceAnswer answer = askInstance(paths.socket, requests, instancePatience);
+    const InstanceAnswer answer = askInstance(paths.socket, requests, intentPatience);
     if (std::holds_alternative<NotRunning>(answer)) {
         errors << "zoriva: Zoriva is not running\n";
         return IntentCommandStatus::notRunning;

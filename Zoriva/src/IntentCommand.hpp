@@ -22,9 +22,13 @@ struct IntentCommandStatus {
 };
 
 inline constexpr std::chrono::milliseconds instancePatience{5000};
+// An intent is answered with its outcome: a goLive waits for the output's
+// first picture, and a virtual display may take 16 s to start or give up.
+inline constexpr std::chrono::milliseconds intentPatience{30000};
 
 // Checks every token before sending any; prints "TOKEN: applied",
-// "TOKEN: refused (REASON)" or "TOKEN: no answer" per token on `out`.
+// "TOKEN: refused (REASON)" or "TOKEN: no answer" per token on `out`, each
+// once the running instance knows what came of it.
 int runIntentCommand(const std::vector<std::string>& tokens, const InstancePaths& paths, std::ostream& out,
                      std::ostream& errors);
 

@@ -48,7 +48,7 @@ public:
 private:
     void interfaceIntent(const UserIntent& intent);
     void comeForward();
-    bool instanceIntent(const UserIntent& intent);
+    void instanceIntent(const UserIntent& intent, IntentAnswer answer);
     void quit(const char* why);
     void serverGone();
     void endLoop(int status);
@@ -81,7 +81,8 @@ Session::Session(std::unique_ptr<x11::X11Connection> connection, OwnedInstance i
       m_shell(m_engine->model, m_defaults, [this] { return m_mainLoop.now(); }),
       m_surfaces(m_engine->model, m_defaults, m_mainLoop, hudOptions()),
       m_instanceServer(std::move(instance),
-                       {.intent = [this](const UserIntent& intent) { return instanceIntent(intent); },
+                       {.intent = [this](const UserIntent& intent,
+                                         IntentAnswer answer) { instanceIntent(intent, std::move(answer)); },
                         .show = [this] { comeForward(); }}),
       m_signals([this](int signal) { quit(::strsignal(signal)); }),
       m_sleep(QDBusConnection::systemBus(), [this] { m_platform.notifications().systemDidWake(); }) {
@@ -128,10 +129,9 @@ void Session::comeForward() {
     m_shell.bringForward();
 }
 
-bool Session::instanceIntent(const UserIntent& intent) {
-    if (m_isQuitting) return false;
-    m_engine->handle(intent);
-    return true;
+void Session::instanceIntent(const UserIntent& intent, IntentAnswer answer) {
+    if (m_isQuitting) return answer({"not taken now"});
+    m_engine->handle(intent, std::move(answer));
 }
 
 void Session::quit(const char* why) {

@@ -101,10 +101,34 @@ TEST_F(InstanceChannelTest, AnswersEveryRequestInOrderAndHandsOnTheIntents) {
     EXPECT_EQ(shown, 1);
 }
 
-TEST_F(InstanceChannelTest, AnIntentTheApplicationDoesNotTakeIsRefused) {
-    takesIntents = false;
+TEST_F(InstanceChannelTest, AnIntentTheApplicationRefusesIsAnsweredWithTheReason) {
+    refusal = "the Stage is in Panic; restore it first";
     const InstanceAnswer answer = ask({instance::IntentRequest{"goLive"}});
-    EXPECT_EQ(std::get<std::vector<std::string>>(answer), std::vector<std::string>{"refused not taken now"});
+    EXPECT_EQ(std::get<std::vector<std::string>>(answer),
+              std::vector<std::string>{"refused the Stage is in Panic; restore it first"});
+}
+
+// A goLive waits for the output's first picture: its answer comes on a later
+// turn, and the requests after it wait for it, so the replies keep their order.
+TEST_F(InstanceChannelTest, AnOutcomeThatComesLaterKeepsTheRepliesInOrder) {
+    holdsAnswers = true;
+    auto answered = std::async(std::launch::async, [this] {
+        return askInstance(paths.socket,
+                           {instance::IntentRequest{"goLive"}, instance::ShowRequest{}, instance::IntentRequest{"panic"}},
+                           5s);
+    });
+    ASSERT_TRUE(runUntil([&] { return heldAnswers.size() == 1; }));
+    // Many turns of the loop, with the rest of the requests long arrived.
+    for (int turn = 0; turn < 100; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(intents.size(), 1u) << "went on before the outcome";
+    EXPECT_EQ(shown, 0);
+    heldAnswers[0]({"the virtual display stopped (hostExited)"});
+    ASSERT_TRUE(runUntil([&] { return heldAnswers.size() == 2; }));
+    EXPECT_EQ(shown, 1);
+    heldAnswers[1]({});
+    ASSERT_TRUE(runUntil([&] { return answered.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_THAT(std::get<std::vector<std::string>>(answered.get()),
+                ElementsAre("refused the virtual display stopped (hostExited)", "shown", "applied"));
 }
 
 TEST_F(InstanceChannelTest, RefusesMalformedAndOversizedInputAndKeepsServing) {

@@ -42,9 +42,13 @@ protected:
         server = std::make_unique<InstanceServer>(std::move(std::get<OwnedInstance>(claim)),
                                                   InstanceServer::Handlers{
                                                       .intent =
-                                                          [this](const UserIntent& intent) {
+                                                          [this](const UserIntent& intent, IntentAnswer answer) {
                                                               intents.push_back(intent);
-                                                              return takesIntents;
+                                                              if (holdsAnswers) {
+                                                                  heldAnswers.push_back(std::move(answer));
+                                                              } else {
+                                                                  answer({refusal});
+                                                              }
                                                           },
                                                       .show = [this] { ++shown; },
                                                   });
@@ -57,7 +61,9 @@ protected:
     TemporaryDirectory runtime;
     InstancePaths paths = instancePaths(runtime.path().string(), ::getuid());
     std::vector<UserIntent> intents;
-    bool takesIntents = true;
+    std::optional<std::string> refusal;  // every intent's outcome: applied when none
+    bool holdsAnswers = false;           // keeps the answers for the test to give
+    std::vector<IntentAnswer> heldAnswers;
     int shown = 0;
     std::unique_ptr<InstanceServer> server;
 };

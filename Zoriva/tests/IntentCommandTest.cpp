@@ -65,12 +65,12 @@ TEST_F(IntentCommandTest, SaysSoWhenNoInstanceRuns) {
     EXPECT_EQ(run.errors, "zoriva: Zoriva is not running\n");
 }
 
-TEST_F(IntentCommandTest, ReportsTheTokensTheInstanceRefused) {
+TEST_F(IntentCommandTest, ReportsTheTokensTheInstanceRefusedWithTheReason) {
     startServer();
-    takesIntents = false;
+    refusal = "no output could start: the display host did not answer in time";
     const Finished run = runZoriva({"--intent", "goLive"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "goLive: refused (not taken now)\n");
+    EXPECT_EQ(run.out, "goLive: refused (no output could start: the display host did not answer in time)\n");
 }
 
 TEST_F(IntentCommandTest, ASecondPlainZorivaBringsTheFirstForward) {

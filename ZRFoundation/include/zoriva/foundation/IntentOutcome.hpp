@@ -1,4 +1,4 @@
-// What became of an intent handed to the engine: applied, or refused with the
+// What became of an intent handed to the Stage: applied, or refused with the
 // reason in the presenter's words ("the Stage is in Panic; restore it first").
 // An intent that did nothing it was asked to, such as a goLive that left the
 // Stage on the slate, is refused.
