@@ -2,14 +2,17 @@
 // headless desk: driven by `zoriva --intent`, Zoriva shares both monitors and
 // goes live on its virtual display; a meeting client reads that display and
 // finds each monitor's window where the layout puts that monitor's tile;
-// panic blanks the shared picture within two frames; quitting takes the
+// panic blanks the shared picture within two frames, on the Stage window too
+// when another client destroyed it under its presenter just before; quitting takes the
 // display away and gives the screen back; a display marked never-share stays
 // out of the picture after a restart.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -21,6 +24,7 @@
 #include "TemporaryDirectory.hpp"
 #include "zoriva/core/layout.hpp"
 #include "zoriva/x11/XReply.hpp"
+#include "zoriva/x11/testing/DeskWindows.hpp"
 #include "zoriva/x11/testing/FrameImages.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 #include "zoriva/x11/testing/MeetingClient.hpp"
@@ -274,6 +278,114 @@ TEST_F(LiveRouteTest, SharesBothMonitorsInTheirTilesBlanksOnPanicAndLeavesNothin
     const nlohmann::json state = nlohmann::json::parse(zoriva.savedState(), nullptr, false);
     ASSERT_TRUE(state.is_object()) << zoriva.savedState();
     EXPECT_EQ(state["version"], 1);
+}
+
+// The Stage window: Zoriva's one managed top-level titled "Zoriva".
+std::optional<xcb_window_t> stageWindow(HeadlessDesk& desk) {
+    for (const x11::testing::DeskWindow& window : x11::testing::deskWindows(desk.connection(), desk.root())) {
+        if (window.wmClass == "zoriva" && window.title == "Zoriva" && window.viewable && !window.overrideRedirect) {
+            return window.client;
+        }
+    }
+    return std::nullopt;
+}
+
+std::int64_t livePixels(const SharedFrame& frame) { return pixelsOf(frame, magenta) + pixelsOf(frame, cyan); }
+
+// The windows' pixels in the middle row of `drawable` (a window, or the root
+// over `area`): in the split layout it crosses both displays' windows. One
+// row reads in a moment even on a busy server, so it times the picture closely.
+std::int64_t livePixelsInMiddleRow(xcb_connection_t* c, xcb_drawable_t drawable, const DeskRect& area) {
+    const auto image = x11::reply(c, "GetImage",
+                                  xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(area.x),
+                                                std::int16_t(area.y + area.height / 2), std::uint16_t(area.width), 1,
+                                                ~0u),
+                                  xcb_get_image_reply);
+    if (!image) return 0;
+    SharedFrame row{area.width, 1, {}};
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    row.bgra.assign(data, data + std::min<int>(xcb_get_image_data_length(image.get()), area.width * 4));
+    return livePixels(row);
+}
+
+DeskRect windowArea(xcb_connection_t* c, xcb_window_t window) {
+    const auto geometry = x11::reply(c, "GetGeometry", xcb_get_geometry(c, window), xcb_get_geometry_reply);
+    return geometry ? DeskRect{0, 0, geometry->width, geometry->height} : DeskRect{};
+}
+
+// Live on both outputs, another client destroys the Stage window under its
+// presenter; Zoriva finds the failed present and starts the window again.
+// Then panic: from the intent until neither the call sharing the virtual
+// display nor the one sharing the Stage window shows a window's pixel, and
+// none shows one again while Panic lasts.
+TEST_F(LiveRouteTest, PanicReachesBothOutputsAfterThePresenterOfOneFailed) {
+    constexpr int rounds = 20;
+    std::vector<Listed> displays;
+    CallView call(desk);
+    startLiveSideBySide(call, displays);
+    if (HasFatalFailure()) return;
+    drive({"setRoute:stageWindow:true"});
+    x11::testing::MeetingClient windowCall(desk.display());
+    // A window share reads the window it was given; a new window is a new share.
+    const auto windowPicture = [&](xcb_window_t window) { return windowCall.captureWindow(window); };
+    const auto eventually = [](const std::function<bool()>& done, std::chrono::milliseconds patience) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+        }
+        return true;
+    };
+    std::vector<double> milliseconds;
+    std::int64_t liveAfterPanic = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        std::optional<xcb_window_t> stage;
+        ASSERT_TRUE(eventually([&] { return (stage = stageWindow(desk)) && livePixels(windowPicture(*stage)) > 0; }, 20s))
+            << "the Stage window does not show the live picture";
+        xcb_destroy_window(desk.connection(), *stage);
+        std::free(xcb_get_input_focus_reply(desk.connection(), xcb_get_input_focus(desk.connection()), nullptr));
+        ASSERT_TRUE(eventually(
+            [&] {
+                const auto again = stageWindow(desk);
+                return again && *again != *stage && livePixels(windowPicture(*again)) > 0;
+            },
+            20s))
+            << "the Stage window was not started again";
+        stage = stageWindow(desk);
+        ASSERT_TRUE(stage);
+
+        xcb_connection_t* c = desk.connection();
+        const SharedScreen& screen = call.screen();
+        const DeskRect shared{screen.x, screen.y, screen.width, screen.height};
+        const DeskRect window = windowArea(c, *stage);
+        ASSERT_GT(livePixelsInMiddleRow(c, desk.root(), shared), 0);
+        ASSERT_GT(livePixelsInMiddleRow(c, *stage, window), 0);
+        const auto began = std::chrono::steady_clock::now();
+        const InstanceAnswer panic = askInstance(zoriva.socket(), {instance::IntentRequest{"panic"}}, 10s);
+        ASSERT_TRUE(eventually(
+            [&] {
+                return livePixelsInMiddleRow(c, desk.root(), shared) == 0 && livePixelsInMiddleRow(c, *stage, window) == 0;
+            },
+            10s))
+            << "a window's pixels stay in a call after panic";
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        EXPECT_EQ(std::get<std::vector<std::string>>(panic), std::vector<std::string>{"applied"});
+        const auto watched = std::chrono::steady_clock::now() + 300ms;
+        while (std::chrono::steady_clock::now() < watched) {
+            liveAfterPanic += livePixels(call.read()) > 0 ? 1 : 0;
+            liveAfterPanic += livePixels(windowPicture(*stage)) > 0 ? 1 : 0;
+        }
+        drive({"restoreFromPanic", "goLive"});
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const double p50 = milliseconds[milliseconds.size() / 2];
+    const double p99 = milliseconds[std::min(milliseconds.size() - 1, std::size_t(milliseconds.size() * 0.99))];
+    std::cout << "Panic to the last output blank, after a failed presenter: p50 " << p50 << " ms, p99 " << p99
+              << " ms over " << milliseconds.size() << " rounds; reads with a window's pixels after panic: "
+              << liveAfterPanic << "\n";
+    RecordProperty("panicToBlankP50Milliseconds", std::to_string(p50));
+    RecordProperty("panicToBlankP99Milliseconds", std::to_string(p99));
+    EXPECT_EQ(liveAfterPanic, 0);
 }
 
 // Every picture a call that shares Zoriva's display now receives for a
