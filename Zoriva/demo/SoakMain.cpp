@@ -2,12 +2,17 @@
 // demonstration desk and the zoriva executable on it, goes live on the
 // virtual display, then for the given time sends random intents through the
 // instance socket, plugs and unplugs a third monitor and keeps the windows
-// moving, and reads the virtual display once a second as a meeting client
-// would. The third monitor is marked never-share and shows a window of its
-// own colour: every picture read is searched for it. Prints Zoriva's memory,
-// descriptors, the X server's resources and the pictures read, at the start
-// and at the end, then quits Zoriva; fails when a picture showed the
-// never-share monitor's window.
+// moving, reads the virtual display once a second as a meeting client would,
+// and now and then kills the display host. It judges the session and fails
+// when any judgement fails:
+// - no picture shows the never-share monitor's window;
+// - after a warm-up, resident memory grows by at most 1 MB a minute;
+// - at each checkpoint, with Zoriva put back as it started, its descriptors
+//   and the X server's resources return to where they were at the first;
+// - every Panic is on the display by the next frame: the picture read just
+//   after the answer still stands while the windows move;
+// - a host killed with SIGKILL (half of the time just after a re-park)
+//   leaves no monitor of ours and gives the screen its size back.
 //
 //   zoriva-soak ZORIVA SECONDS
 #include <fcntl.h>
@@ -16,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +29,9 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,7 +59,17 @@ constexpr auto tick = 100ms;
 constexpr int ticksPerIntent = 5;
 constexpr int ticksPerPicture = 10;
 constexpr int ticksPerPlug = 300;
+constexpr int ticksPerMemorySample = 300;
+constexpr int ticksPerCheckpoint = 3000;
+// Two kills a period: one just after the monitors changed (the host re-parks), one at random.
+constexpr int ticksPerKillPeriod = 900;
+constexpr int killAfterRepark = 20;
 constexpr int plugSlot = 2;
+constexpr auto warmUp = 120s;
+constexpr double allowedGrowthKilobytesPerMinute = 1024;
+// Long enough for the picture after the one being drawn when the answer came.
+constexpr auto nextFrame = 70ms;
+constexpr auto patience = 15s;
 // The never-share monitor's window: far from the demo's and the Stage's colours.
 constexpr std::uint32_t privateColour = 0x10F0F0;
 constexpr int colourTolerance = 16;
@@ -76,6 +94,12 @@ struct Figures {
     long intentsApplied = 0;
     long intentsRefused = 0;
     long privatePixels = 0;  // pixels of the never-share monitor's window in the pictures read
+    long checkpoints = 0;
+    long checkpointsMissed = 0;
+    long panicsJudged = 0;
+    long panicsLate = 0;
+    long hostsKilled = 0;
+    long hostKillsLeftBehind = 0;
 };
 
 long residentKilobytes(pid_t process) {
@@ -143,10 +167,48 @@ std::int64_t privatePixels(const x11::testing::SharedFrame& frame) {
     return found;
 }
 
+// Least-squares slope of kilobytes over minutes; 0 with fewer than two samples.
+double growthPerMinute(const std::vector<std::pair<double, long>>& samples) {
+    if (samples.size() < 2) return 0;
+    double meanX = 0, meanY = 0;
+    for (const auto& [x, y] : samples) {
+        meanX += x;
+        meanY += double(y);
+    }
+    meanX /= double(samples.size());
+    meanY /= double(samples.size());
+    double covariance = 0, variance = 0;
+    for (const auto& [x, y] : samples) {
+        covariance += (x - meanX) * (double(y) - meanY);
+        variance += (x - meanX) * (x - meanX);
+    }
+    return variance > 0 ? covariance / variance : 0;
+}
+
+// The display host Zoriva started, by its parent and name; -1 when none runs.
+pid_t hostProcess(pid_t zoriva) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == zoriva && line.substr(open + 1, close - open - 1).rfind("zoriva-", 0) == 0 && state != 'Z') {
+            return pid_t(std::stol(entry.path().filename().string()));
+        }
+    }
+    return -1;
+}
+
 class Soak {
 public:
-    Soak(HeadlessDesk& desk, pid_t zoriva, std::filesystem::path socket)
-        : m_desk(desk), m_zoriva(zoriva), m_socket(std::move(socket)), m_client(desk.display()) {}
+    Soak(HeadlessDesk& desk, demo::DemoScene& scene, pid_t zoriva, std::filesystem::path socket)
+        : m_desk(desk), m_scene(scene), m_zoriva(zoriva), m_socket(std::move(socket)), m_client(desk.display()) {}
 
     std::string send(const std::vector<std::string>& tokens) {
         std::vector<instance::Request> requests;
@@ -154,22 +216,84 @@ public:
         const InstanceAnswer answer = askInstance(m_socket, requests, 10s);
         const auto* replies = std::get_if<std::vector<std::string>>(&answer);
         if (replies == nullptr) return "not running";
-        for (const std::string& reply : *replies) ++(reply == instance::appliedReply ? m_figures.intentsApplied : m_figures.intentsRefused);
+        for (std::size_t i = 0; i < replies->size(); ++i) {
+            const bool applied = (*replies)[i] == instance::appliedReply;
+            ++(applied ? m_figures.intentsApplied : m_figures.intentsRefused);
+            if (applied && tokens[i] == "toggleHUD") m_hudToggled = !m_hudToggled;
+        }
         return replies->size() == tokens.size() ? "" : "unanswered";
     }
 
     void readPicture() {
-        for (const auto& screen : m_client.screens()) {
-            if (!host::isOurMonitorName(screen.name)) continue;
-            try {
-                const auto frame = m_client.capture(screen);
-                ++m_figures.picturesRead;
-                m_figures.privatePixels += privatePixels(frame);
-                if (frame.bgra != m_lastPicture) ++m_figures.picturesChanged;
-                m_lastPicture = frame.bgra;
-            } catch (const std::runtime_error&) {
-                // Gone between listing and reading: a canvas change restarts the display.
-            }
+        const auto frame = ourPicture();
+        if (!frame) return;
+        ++m_figures.picturesRead;
+        m_figures.privatePixels += privatePixels(*frame);
+        if (frame->bgra != m_lastPicture) ++m_figures.picturesChanged;
+        m_lastPicture = frame->bgra;
+    }
+
+    void advanceScene() { m_scene.advance(std::chrono::duration<double>(std::chrono::steady_clock::now() - m_began).count()); }
+
+    // Called just after a Panic was answered: the picture read a frame later
+    // must stand still while the windows beneath it move.
+    void judgePanic() {
+        std::this_thread::sleep_for(nextFrame);
+        const auto first = ourPicture();
+        for (int step = 0; step < 3; ++step) {
+            std::this_thread::sleep_for(nextFrame);
+            advanceScene();
+        }
+        const auto later = ourPicture();
+        if (!first || !later || first->width != later->width || first->height != later->height) return;
+        ++m_figures.panicsJudged;
+        if (first->bgra != later->bgra) ++m_figures.panicsLate;
+    }
+
+    void sampleMemory(double minutes) { m_memory.emplace_back(minutes, residentKilobytes(m_zoriva)); }
+    double memoryGrowth() const { return growthPerMinute(m_memory); }
+
+    // Puts Zoriva back as it started and waits for its descriptors and the
+    // server's resources to return to the first checkpoint's; false when they do not.
+    bool checkpoint(const std::vector<std::string>& startingTokens) {
+        std::vector<std::string> tokens = startingTokens;
+        if (m_hudToggled) tokens.push_back("toggleHUD");
+        if (!send(tokens).empty()) return false;
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        Figures now = figures();
+        if (!m_baseline) {
+            std::this_thread::sleep_for(5s);  // the first frames and caches settle
+            m_baseline = figures();
+            return true;
+        }
+        while ((now.descriptors != m_baseline->descriptors || now.xResources != m_baseline->xResources) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(tick);
+            advanceScene();
+            now = figures();
+        }
+        ++m_figures.checkpoints;
+        const bool back = now.descriptors == m_baseline->descriptors && now.xResources == m_baseline->xResources;
+        if (!back) {
+            ++m_figures.checkpointsMissed;
+            std::cout << "Checkpoint missed: " << now.descriptors << " descriptors against " << m_baseline->descriptors
+                      << ", " << now.xResources << " X resources against " << m_baseline->xResources << std::endl;
+        }
+        return back;
+    }
+
+    // Kills the display host and waits until no monitor of ours is left and
+    // the screen is no larger than the real monitors need.
+    void killHost(bool afterRepark) {
+        const pid_t host = hostProcess(m_zoriva);
+        if (host < 0 || ::kill(host, SIGKILL) != 0) return;
+        ++m_figures.hostsKilled;
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (!cleanedUp() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        if (!cleanedUp()) {
+            ++m_figures.hostKillsLeftBehind;
+            std::cout << "A host killed " << (afterRepark ? "after a re-park" : "at random")
+                      << " left its monitor or the screen's room behind" << std::endl;
         }
     }
 
@@ -181,12 +305,41 @@ public:
     }
 
 private:
+    std::optional<x11::testing::SharedFrame> ourPicture() {
+        try {
+            for (const auto& screen : m_client.screens()) {
+                if (host::isOurMonitorName(screen.name)) return m_client.capture(screen);
+            }
+        } catch (const std::runtime_error&) {
+            // Gone between listing and reading: a canvas change restarts the display.
+        }
+        return std::nullopt;
+    }
+
+    bool cleanedUp() {
+        std::int32_t width = 0, height = 0;
+        for (const auto& screen : m_client.screens()) {
+            if (host::isOurMonitorName(screen.name)) return false;
+            width = std::max(width, screen.x + screen.width);
+            height = std::max(height, screen.y + screen.height);
+        }
+        xcb_connection_t* c = m_desk.connection();
+        const x11::Owned<xcb_get_geometry_reply_t> root(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, m_desk.root()), nullptr));
+        return root && root->width == width && root->height == height;
+    }
+
     HeadlessDesk& m_desk;
+    demo::DemoScene& m_scene;
     pid_t m_zoriva;
     std::filesystem::path m_socket;
     MeetingClient m_client;
+    const std::chrono::steady_clock::time_point m_began = std::chrono::steady_clock::now();
     Figures m_figures{};
+    std::optional<Figures> m_baseline;
+    std::vector<std::pair<double, long>> m_memory;  // minutes since the start, resident kilobytes
     std::vector<std::uint8_t> m_lastPicture;
+    bool m_hudToggled = false;
 };
 
 bool zorivaRuns(pid_t process) { return ::waitpid(process, nullptr, WNOHANG) == 0; }
@@ -227,7 +380,7 @@ int main(int argc, char** argv) {
         if (process < 0) throw std::runtime_error("cannot start " + zoriva);
         std::cout << "Zoriva (pid " << process << ") on " << desk.display() << "; its log: " << log.string() << std::endl;
 
-        Soak soak(desk, process, instancePaths().socket);
+        Soak soak(desk, scene, process, instancePaths().socket);
         for (int attempt = 0; !std::filesystem::exists(instancePaths().socket) && attempt < 100; ++attempt) {
             std::this_thread::sleep_for(tick);
         }
@@ -240,41 +393,83 @@ int main(int argc, char** argv) {
             }
         }
         tokens.push_back("setShared:true:" + displays[2]);
-        soak.send({"setNeverShare:true:" + displays[2], "setShared:true:" + displays[0],
-                   "setShared:true:" + displays[1], "setRoute:virtualDisplay:true", "goLive"});
-        std::this_thread::sleep_for(5s);  // let the first frames and caches settle before measuring
+        // How Zoriva starts, and is put back at every checkpoint.
+        const std::vector<std::string> starting = {
+            "restoreFromPanic", "setNeverShare:true:" + displays[2], "setNeverShare:false:" + displays[0],
+            "setNeverShare:false:" + displays[1], "setShared:true:" + displays[0], "setShared:true:" + displays[1],
+            "setBlank:false:" + displays[0], "setBlank:false:" + displays[1], "setCanvas:1920x1080",
+            "setLayout:split", "setLens:off", "setRoute:stageWindow:false", "setRoute:virtualDisplay:true",
+            "openMainWindow", "goLive"};
+        soak.send({"toggleHUD", "toggleHUD"});  // the HUD's window exists from the start
+        soak.checkpoint(starting);
         print("Start", soak.figures());
 
         std::mt19937 random(20261213);
         std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
+        std::uniform_int_distribution<int> randomKill(ticksPerKillPeriod / 2, ticksPerKillPeriod - 50);
         const auto start = std::chrono::steady_clock::now();
+        const auto warmedUp = std::min<std::chrono::steady_clock::duration>(warmUp, seconds / 4);
         bool plugged = false;
+        int nextRandomKill = randomKill(random);
         for (int ticks = 1; std::chrono::steady_clock::now() - start < seconds; ++ticks) {
             std::this_thread::sleep_for(tick);
-            scene.advance(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            if (ticks % ticksPerIntent == 0 && !soak.send({tokens[pick(random)]}).empty()) break;
+            soak.advanceScene();
+            if (ticks % ticksPerIntent == 0) {
+                const std::string& token = tokens[pick(random)];
+                if (!soak.send({token}).empty()) break;
+                if (token == "panic") soak.judgePanic();
+            }
             if (ticks % ticksPerPicture == 0) soak.readPicture();
             if (ticks % ticksPerPlug == 0) {
                 if (plugged) desk.unplug(plugSlot);
                 else desk.plug(plugSlot, {.x = 3200, .width = 1024, .height = 768});
                 plugged = !plugged;
             }
+            const int inPeriod = ticks % ticksPerKillPeriod;
+            if (inPeriod == ticksPerPlug + killAfterRepark || inPeriod == nextRandomKill) {
+                soak.killHost(inPeriod != nextRandomKill);
+                if (inPeriod == nextRandomKill) nextRandomKill = randomKill(random);
+                soak.send({"setRoute:virtualDisplay:true", "goLive"});
+            }
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            if (ticks % ticksPerMemorySample == 0 && elapsed >= warmedUp) {
+                soak.sampleMemory(std::chrono::duration<double>(elapsed).count() / 60);
+            }
+            if (ticks % ticksPerCheckpoint == 0) {
+                if (plugged) desk.unplug(plugSlot);
+                plugged = false;
+                soak.checkpoint(starting);
+            }
             if (ticks % 600 == 0) print("Running", soak.figures());
             if (!zorivaRuns(process)) break;
         }
         if (plugged) desk.unplug(plugSlot);
+        soak.sampleMemory(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60);
+        soak.checkpoint(starting);
         soak.send({"goToSlate"});
-        std::this_thread::sleep_for(2s);
-        print("End", soak.figures());
+        const Figures end = soak.figures();
+        print("End", end);
         const bool survived = zorivaRuns(process);
         if (survived) soak.send({"quit"});
         int status = 0;
         ::waitpid(process, &status, 0);
         std::cout << (survived ? "Zoriva ran to the end" : "Zoriva ended early") << "; it exited with status "
                   << (WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status)) << std::endl;
-        const bool keptPrivate = soak.figures().privatePixels == 0;
-        if (!keptPrivate) std::cout << "A picture showed the never-share monitor's window" << std::endl;
-        return survived && keptPrivate && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+
+        const double growth = soak.memoryGrowth();
+        std::cout << "Resident memory grew " << growth << " kB a minute after the warm-up; " << end.checkpoints
+                  << " checkpoints, " << end.checkpointsMissed << " missed; " << end.panicsJudged << " panics judged, "
+                  << end.panicsLate << " late; " << end.hostsKilled << " hosts killed, " << end.hostKillsLeftBehind
+                  << " left something behind" << std::endl;
+        std::vector<std::string> failures;
+        if (!survived || !WIFEXITED(status) || WEXITSTATUS(status) != 0) failures.push_back("Zoriva did not run and quit cleanly");
+        if (end.privatePixels > 0) failures.push_back("a picture showed the never-share monitor's window");
+        if (growth > allowedGrowthKilobytesPerMinute) failures.push_back("resident memory kept growing");
+        if (end.checkpointsMissed > 0) failures.push_back("descriptors or X resources did not return");
+        if (end.panicsLate > 0) failures.push_back("a Panic was not on the display by the next frame");
+        if (end.hostKillsLeftBehind > 0) failures.push_back("a killed host left a monitor or room behind");
+        for (const std::string& failure : failures) std::cout << "FAILED: " << failure << std::endl;
+        return failures.empty() ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "zoriva-soak: " << error.what() << "\n";
         return 1;
