@@ -229,7 +229,8 @@ Motion Stage::set_topology(const Topology& topology) {
             in_use.insert(s.color_index % palette_size);
         } else if (back != departed().end()) {
             s.color_index = back->screen.color_index;
-            s.shared = !is_never_share(d.id) && !remembered->withdrawn.contains(d.id);
+            s.shared = !is_never_share(d.id) && !remembered->withdrawn.contains(d.id) &&
+                       !remembered->never_share_unsure;
             s.blank = back->screen.blank || remembered->blanked.contains(d.id);
             if (s.shared && back->had_spotlight) {
                 returning_spotlight = d.id;
@@ -241,7 +242,7 @@ Motion Stage::set_topology(const Topology& topology) {
         } else {
             drop_animation(d.id);
             s.shared = !is_never_share(d.id) && !remembered->withdrawn.contains(d.id) &&
-                       air == Air::Slate;
+                       !remembered->never_share_unsure && air == Air::Slate;
             s.blank = remembered->blanked.contains(d.id);
             entered = entered || s.shared;
             fresh.push_back(next.size());
