@@ -116,21 +116,49 @@ std::size_t descriptors(pid_t process) {
     return error ? 0 : std::size_t(std::distance(entries, std::filesystem::directory_iterator()));
 }
 
-// Every resource of every client of the server, by X-Resource.
-std::uint64_t xResources(xcb_connection_t* connection) {
+// Every resource of every client of the server, by X-Resource: per client
+// (its resource base) and type name.
+std::map<std::string, std::uint64_t> xResourcesByKind(xcb_connection_t* connection) {
     const x11::Owned<xcb_res_query_clients_reply_t> clients(
         xcb_res_query_clients_reply(connection, xcb_res_query_clients(connection), nullptr));
-    std::uint64_t total = 0;
-    if (!clients) return total;
+    std::map<std::string, std::uint64_t> counts;
+    if (!clients) return counts;
     for (auto each = xcb_res_query_clients_clients_iterator(clients.get()); each.rem > 0; xcb_res_client_next(&each)) {
         const x11::Owned<xcb_res_query_client_resources_reply_t> held(xcb_res_query_client_resources_reply(
             connection, xcb_res_query_client_resources(connection, each.data->resource_base), nullptr));
         if (!held) continue;
         for (auto type = xcb_res_query_client_resources_types_iterator(held.get()); type.rem > 0; xcb_res_type_next(&type)) {
-            total += type.data->count;
+            const x11::Owned<xcb_get_atom_name_reply_t> name(
+                xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, type.data->resource_type), nullptr));
+            const std::string typeName =
+                name ? std::string(xcb_get_atom_name_name(name.get()), std::size_t(xcb_get_atom_name_name_length(name.get())))
+                     : std::to_string(type.data->resource_type);
+            char client[16];
+            std::snprintf(client, sizeof client, "%#x", each.data->resource_base);
+            counts[std::string(client) + " " + typeName] += type.data->count;
         }
     }
+    return counts;
+}
+
+std::uint64_t xResources(xcb_connection_t* connection) {
+    std::uint64_t total = 0;
+    for (const auto& [kind, count] : xResourcesByKind(connection)) total += count;
     return total;
+}
+
+// The kinds whose counts differ, as "client type before→after".
+std::string differences(const std::map<std::string, std::uint64_t>& before, const std::map<std::string, std::uint64_t>& after) {
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> both;
+    for (const auto& [kind, count] : before) both[kind].first = count;
+    for (const auto& [kind, count] : after) both[kind].second = count;
+    std::string text;
+    for (const auto& [kind, counts] : both) {
+        if (counts.first != counts.second) {
+            text += kind + " " + std::to_string(counts.first) + "→" + std::to_string(counts.second) + "; ";
+        }
+    }
+    return text;
 }
 
 void print(const char* when, const Figures& figures) {
@@ -264,6 +292,7 @@ public:
         if (!m_baseline) {
             std::this_thread::sleep_for(5s);  // the first frames and caches settle
             m_baseline = figures();
+            m_baselineResources = xResourcesByKind(m_desk.connection());
             return true;
         }
         while ((now.descriptors != m_baseline->descriptors || now.xResources != m_baseline->xResources) &&
@@ -277,7 +306,8 @@ public:
         if (!back) {
             ++m_figures.checkpointsMissed;
             std::cout << "Checkpoint missed: " << now.descriptors << " descriptors against " << m_baseline->descriptors
-                      << ", " << now.xResources << " X resources against " << m_baseline->xResources << std::endl;
+                      << ", " << now.xResources << " X resources against " << m_baseline->xResources << ": "
+                      << differences(m_baselineResources, xResourcesByKind(m_desk.connection())) << std::endl;
         }
         return back;
     }
@@ -286,7 +316,10 @@ public:
     // the screen is no larger than the real monitors need.
     void killHost(bool afterRepark) {
         const pid_t host = hostProcess(m_zoriva);
-        if (host < 0 || ::kill(host, SIGKILL) != 0) return;
+        if (host < 0 || ::kill(host, SIGKILL) != 0) {
+            std::cout << "No display host to kill" << std::endl;
+            return;
+        }
         ++m_figures.hostsKilled;
         const auto deadline = std::chrono::steady_clock::now() + patience;
         while (!cleanedUp() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
@@ -337,6 +370,7 @@ private:
     const std::chrono::steady_clock::time_point m_began = std::chrono::steady_clock::now();
     Figures m_figures{};
     std::optional<Figures> m_baseline;
+    std::map<std::string, std::uint64_t> m_baselineResources;
     std::vector<std::pair<double, long>> m_memory;  // minutes since the start, resident kilobytes
     std::vector<std::uint8_t> m_lastPicture;
     bool m_hudToggled = false;
