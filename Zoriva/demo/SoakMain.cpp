@@ -8,7 +8,8 @@
 // - no picture shows the never-share monitor's window;
 // - after a warm-up, resident memory grows by at most 1 MB a minute;
 // - at each checkpoint, with Zoriva put back as it started, its descriptors
-//   and the X server's resources return to where they were at the first;
+//   and the X server's resources return to no more than at the first one
+//   after the warm-up;
 // - every Panic is on the display by the next frame: the picture read just
 //   after the answer still stands while the windows move;
 // - a host killed with SIGKILL (half of the time just after a re-park)
@@ -213,20 +214,20 @@ double growthPerMinute(const std::vector<std::pair<double, long>>& samples) {
     return variance > 0 ? covariance / variance : 0;
 }
 
-// The display host Zoriva started, by its parent and name; -1 when none runs.
+// The display host: Zoriva's one child, its own executable run again; -1 when none runs.
 pid_t hostProcess(pid_t zoriva) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         std::ifstream stat(entry.path() / "stat");
         std::string line;
         if (!std::getline(stat, line)) continue;
-        const auto open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || close + 2 > line.size()) continue;
         std::istringstream rest(line.substr(close + 2));
         char state = 0;
         pid_t parent = 0;
         rest >> state >> parent;
-        if (parent == zoriva && line.substr(open + 1, close - open - 1).rfind("zoriva-", 0) == 0 && state != 'Z') {
+        if (parent == zoriva && state != 'Z') {
             return pid_t(std::stol(entry.path().filename().string()));
         }
     }
@@ -281,35 +282,38 @@ public:
     void sampleMemory(double minutes) { m_memory.emplace_back(minutes, residentKilobytes(m_zoriva)); }
     double memoryGrowth() const { return growthPerMinute(m_memory); }
 
-    // Puts Zoriva back as it started and waits for its descriptors and the
-    // server's resources to return to the first checkpoint's; false when they do not.
-    bool checkpoint(const std::vector<std::string>& startingTokens) {
+    // Puts Zoriva back as it started. The first checkpoint after the warm-up
+    // (by which pools have grown to their working size) takes the figures the
+    // later ones are held to: their descriptors and the server's resources
+    // must come back to no more than those.
+    void checkpoint(const std::vector<std::string>& startingTokens, bool warm) {
         std::vector<std::string> tokens = startingTokens;
         if (m_hudToggled) tokens.push_back("toggleHUD");
-        if (!send(tokens).empty()) return false;
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        Figures now = figures();
+        if (!send(tokens).empty()) return;
+        if (!warm) return;
         if (!m_baseline) {
-            std::this_thread::sleep_for(5s);  // the first frames and caches settle
+            std::this_thread::sleep_for(5s);  // the first frames after the change settle
             m_baseline = figures();
             m_baselineResources = xResourcesByKind(m_desk.connection());
-            return true;
+            return;
         }
-        while ((now.descriptors != m_baseline->descriptors || now.xResources != m_baseline->xResources) &&
-               std::chrono::steady_clock::now() < deadline) {
+        const auto back = [&](const Figures& now) {
+            return now.descriptors <= m_baseline->descriptors && now.xResources <= m_baseline->xResources;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        Figures now = figures();
+        while (!back(now) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(tick);
             advanceScene();
             now = figures();
         }
         ++m_figures.checkpoints;
-        const bool back = now.descriptors == m_baseline->descriptors && now.xResources == m_baseline->xResources;
-        if (!back) {
+        if (!back(now)) {
             ++m_figures.checkpointsMissed;
             std::cout << "Checkpoint missed: " << now.descriptors << " descriptors against " << m_baseline->descriptors
                       << ", " << now.xResources << " X resources against " << m_baseline->xResources << ": "
                       << differences(m_baselineResources, xResourcesByKind(m_desk.connection())) << std::endl;
         }
-        return back;
     }
 
     // Kills the display host and waits until no monitor of ours is left and
@@ -436,7 +440,7 @@ int main(int argc, char** argv) {
             "setLayout:split", "setLens:off", "setRoute:stageWindow:false", "setRoute:virtualDisplay:true",
             "openMainWindow", "goLive"};
         soak.send({"toggleHUD", "toggleHUD"});  // the HUD's window exists from the start
-        soak.checkpoint(starting);
+        soak.checkpoint(starting, false);
         print("Start", soak.figures());
 
         std::mt19937 random(20261213);
@@ -473,14 +477,14 @@ int main(int argc, char** argv) {
             if (ticks % ticksPerCheckpoint == 0) {
                 if (plugged) desk.unplug(plugSlot);
                 plugged = false;
-                soak.checkpoint(starting);
+                soak.checkpoint(starting, std::chrono::steady_clock::now() - start >= warmedUp);
             }
             if (ticks % 600 == 0) print("Running", soak.figures());
             if (!zorivaRuns(process)) break;
         }
         if (plugged) desk.unplug(plugSlot);
         soak.sampleMemory(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60);
-        soak.checkpoint(starting);
+        soak.checkpoint(starting, true);
         soak.send({"goToSlate"});
         const Figures end = soak.figures();
         print("End", end);

@@ -273,6 +273,22 @@ private:
     void unshare_indistinct();
     // Forgets the twins told apart in every family that gains or loses a display.
     void forget_told_apart(const std::vector<Screen>& before, const std::vector<Display>& after);
+    // The screens of a new topology, each carried over, back from leaving or new.
+    struct Arrivals {
+        std::vector<Screen> screens;
+        std::set<std::uint32_t> colors_in_use;
+        std::vector<std::size_t> fresh;  // indexes of displays never seen a moment ago
+        std::optional<std::string> returning_spotlight;
+        bool entered = false;  // a new display joined shared
+    };
+    Arrivals arrive(const std::vector<Display>& displays, const std::vector<Screen>& old);
+    Screen carry_over(const Display& d, const Screen& stayed, Arrivals& arrivals) const;
+    Screen bring_back(const Display& d, std::vector<Departed>::const_iterator back, Arrivals& arrivals);
+    Screen welcome(const Display& d, Arrivals& arrivals);
+    // Remembered colours first, so a new colour never takes one a returning display keeps.
+    void color_fresh(Arrivals& arrivals);
+    void record_departures(const std::vector<Screen>& old, const std::vector<Screen>& next);
+    void settle_spotlight(const std::optional<std::string>& returning);
     std::vector<arrange::Part> parts() const;
     arrange::Input arrangement_input() const;
     std::vector<Tile> compose(double t) const;
