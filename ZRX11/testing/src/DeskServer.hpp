@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "ChildProcess.hpp"
+#include "zoriva/x11/testing/ChildProcess.hpp"
 
 namespace zoriva::x11::testing {
 
