@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.hpp"
+#include "zoriva/x11/testing/ChildProcess.hpp"
 
 namespace zoriva::x11::testing {
 
