@@ -262,6 +262,14 @@ public:
         m_lastPicture = frame->bgra;
     }
 
+    // Notes the screen's size while no monitor of ours is on it.
+    void noteRoom() {
+        for (const auto& screen : m_client.screens()) {
+            if (host::isOurMonitorName(screen.name)) return;
+        }
+        if (const auto root = rootSize()) m_roomWithoutUs = *root;
+    }
+
     void advanceScene() { m_scene.advance(std::chrono::duration<double>(std::chrono::steady_clock::now() - m_began).count()); }
 
     // Called just after a Panic was answered: the picture read a frame later
@@ -330,7 +338,9 @@ public:
         if (!cleanedUp()) {
             ++m_figures.hostKillsLeftBehind;
             std::cout << "A host killed " << (afterRepark ? "after a re-park" : "at random")
-                      << " left its monitor or the screen's room behind" << std::endl;
+                      << " left its monitor or the screen's room behind: screen " << m_lastRoot.first << "×"
+                      << m_lastRoot.second << " where " << m_lastRoom.first << "×" << m_lastRoom.second
+                      << " would do" << std::endl;
         }
     }
 
@@ -353,19 +363,33 @@ private:
         return std::nullopt;
     }
 
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> rootSize() {
+        xcb_connection_t* c = m_desk.connection();
+        const x11::Owned<xcb_get_geometry_reply_t> root(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, m_desk.root()), nullptr));
+        if (!root) return std::nullopt;
+        return std::pair{root->width, root->height};
+    }
+
+    // No monitor of ours, and the screen no larger than the real monitors
+    // need or than it was before our monitor came.
     bool cleanedUp() {
-        std::int32_t width = 0, height = 0;
+        std::int32_t width = m_roomWithoutUs.first, height = m_roomWithoutUs.second;
         for (const auto& screen : m_client.screens()) {
             if (host::isOurMonitorName(screen.name)) return false;
             width = std::max(width, screen.x + screen.width);
             height = std::max(height, screen.y + screen.height);
         }
-        xcb_connection_t* c = m_desk.connection();
-        const x11::Owned<xcb_get_geometry_reply_t> root(
-            xcb_get_geometry_reply(c, xcb_get_geometry(c, m_desk.root()), nullptr));
-        return root && root->width == width && root->height == height;
+        const auto root = rootSize();
+        if (!root) return false;
+        m_lastRoot = *root;
+        m_lastRoom = {width, height};
+        return root->first <= width && root->second <= height;
     }
 
+    std::pair<std::int32_t, std::int32_t> m_roomWithoutUs{0, 0};  // the screen's size when last seen without our monitor
+    std::pair<std::uint16_t, std::uint16_t> m_lastRoot{};
+    std::pair<std::int32_t, std::int32_t> m_lastRoom{};
     HeadlessDesk& m_desk;
     demo::DemoScene& m_scene;
     pid_t m_zoriva;
@@ -439,6 +463,7 @@ int main(int argc, char** argv) {
             "setBlank:false:" + displays[0], "setBlank:false:" + displays[1], "setCanvas:1920x1080",
             "setLayout:split", "setLens:off", "setRoute:stageWindow:false", "setRoute:virtualDisplay:true",
             "openMainWindow", "goLive"};
+        soak.noteRoom();
         soak.send({"toggleHUD", "toggleHUD"});  // the HUD's window exists from the start
         soak.checkpoint(starting, false);
         print("Start", soak.figures());
@@ -453,6 +478,7 @@ int main(int argc, char** argv) {
         for (int ticks = 1; std::chrono::steady_clock::now() - start < seconds; ++ticks) {
             std::this_thread::sleep_for(tick);
             soak.advanceScene();
+            soak.noteRoom();
             if (ticks % ticksPerIntent == 0) {
                 const std::string& token = tokens[pick(random)];
                 if (!soak.send({token}).empty()) break;
