@@ -171,6 +171,7 @@ TEST_F(PopoverTest, PopsUpBesideTheTrayIconInsideTheScreen) {
 TEST_F(PopoverTest, ThePreviewShowsTheLatestPictureAndClearsAtOnce) {
     testing::stage(model, AirState::live);
     popover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
     popover.preview().refreshNow();
     const QImage shown = popover.preview().picture();
     ASSERT_FALSE(shown.isNull());
