@@ -197,6 +197,7 @@ TEST_P(PopoverImageTest, LooksAsItDidInBothAppearances) {
         Popover popover(model, [] { return testing::now; });
         applyAppearance(popover, appearance);
         popover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
         popover.preview().refreshNow();
         const std::string name = std::string("popover-") + GetParam().name +
                                  (appearance == Appearance::light ? "-light" : "-dark");
