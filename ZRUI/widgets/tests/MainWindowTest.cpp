@@ -284,6 +284,7 @@ TEST_P(MainWindowImageTest, LooksAsItDidInBothAppearances) {
         applyAppearance(view, appearance);
         view.resize(900, view.sizeHint().height());
         view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         view.preview().refreshNow();
         const std::string name = std::string("main-window-") + GetParam().name +
                                  (appearance == Appearance::light ? "-light" : "-dark");

@@ -185,6 +185,7 @@ TEST_F(PopoverTest, PopsUpBesideTheTrayIconInsideTheScreen) {
 TEST_F(PopoverTest, ThePreviewShowsTheLatestPictureAndClearsAtOnce) {
     testing::stage(model, AirState::live);
     popover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
     popover.preview().refreshNow();
     const QImage shown = popover.preview().picture();
     ASSERT_FALSE(shown.isNull());
@@ -210,6 +211,7 @@ TEST_P(PopoverImageTest, LooksAsItDidInBothAppearances) {
         Popover popover(model, [] { return testing::now; });
         applyAppearance(popover, appearance);
         popover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
         popover.preview().refreshNow();
         const std::string name = std::string("popover-") + GetParam().name +
                                  (appearance == Appearance::light ? "-light" : "-dark");
