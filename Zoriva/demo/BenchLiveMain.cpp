@@ -475,6 +475,7 @@ void run(const Options& options) {
     ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    ::setenv("ZORIVA_INSTANCE_ROOT", home.c_str(), 1);  // its own instance, beside any other on this machine
     std::printf("Desk %s:", desk.display().c_str());
     for (const DeskMonitor& monitor : options.monitors) std::printf(" %dx%d", monitor.width, monitor.height);
     std::printf(", windows recoloured %d times a second; %.0f s a measurement; load %s\n", options.hz, options.seconds,
