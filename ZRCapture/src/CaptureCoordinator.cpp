@@ -9,6 +9,17 @@
 
 namespace zoriva {
 
+namespace {
+
+// A platform thread that briefly holds the coordinator must not be the one to
+// destroy it: the destructor waits for the worker, and the worker may be
+// waiting for that very thread inside a stream command.
+void releaseOnMainLoop(Scheduler& mainLoop, std::shared_ptr<CaptureCoordinator> coordinator) {
+    mainLoop.post([coordinator = std::move(coordinator)] {});
+}
+
+}  // namespace
+
 std::shared_ptr<const CaptureCoordinator::Callbacks> CaptureCoordinator::CallbackBox::current() {
     const std::lock_guard lock(mutex);
     return callbacks;
@@ -196,9 +207,12 @@ std::shared_ptr<StreamReceiver> CaptureCoordinator::makeReceiver(const DisplayID
     auto onFrame = [callbacks = m_callbacks](const DisplayID& framed) {
         if (const auto current = callbacks->current(); current->onFrame) current->onFrame(framed);
     };
-    auto onStop = [weak = weak_from_this()](const DisplayID& stopped, std::uint64_t itsGeneration,
-                                            const CaptureFailure& error) {
-        if (const auto coordinator = weak.lock()) coordinator->streamStopped(stopped, itsGeneration, error);
+    auto onStop = [weak = weak_from_this(), &mainLoop = m_mainLoop](
+                      const DisplayID& stopped, std::uint64_t itsGeneration, const CaptureFailure& error) {
+        if (auto coordinator = weak.lock()) {
+            coordinator->streamStopped(stopped, itsGeneration, error);
+            releaseOnMainLoop(mainLoop, std::move(coordinator));
+        }
     };
     return std::make_shared<StreamReceiver>(display, generation, m_store, std::move(onFrame),
                                             std::move(onStop));
@@ -248,9 +262,12 @@ void CaptureCoordinator::report(const DisplayID& display, const CaptureFailure& 
 
 void CaptureCoordinator::observeApplicationLaunches() {
     auto observer = m_backend->observeApplicationLaunches(
-        [weak = weak_from_this()](std::string_view applicationID, std::uint32_t processID) {
+        [weak = weak_from_this(), &mainLoop = m_mainLoop](std::string_view applicationID, std::uint32_t processID) {
             if (applicationID.empty()) return;
-            if (const auto coordinator = weak.lock()) coordinator->applicationLaunched(applicationID, processID);
+            if (auto coordinator = weak.lock()) {
+                coordinator->applicationLaunched(applicationID, processID);
+                releaseOnMainLoop(mainLoop, std::move(coordinator));
+            }
         });
     std::shared_ptr<void> previous;
     {

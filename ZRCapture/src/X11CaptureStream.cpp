@@ -61,6 +61,8 @@ public:
     CaptureStatus prepare(std::set<std::string> excluded, std::uint32_t ownProcessID);
     void run();
     CaptureStatus perform(std::function<CaptureStatus()> command);
+    // Why commands can no longer run; with the command mutex held or on the stream thread.
+    PlatformError closedReason() const;
     void requestStop();
     void detach();
     // True once the stream ended by itself; its thread then needs no one.
@@ -70,6 +72,11 @@ public:
     CaptureStatus applyFilter(std::set<std::string> excluded, std::vector<std::uint32_t> privateDisplays);
 
 private:
+    struct Command {
+        std::function<CaptureStatus()> run;
+        std::promise<CaptureStatus> done;
+    };
+
     // Where `output` shows on the screen; none when it shows nothing.
     std::optional<PixelRect> locate(std::uint32_t output) const;
     std::vector<PixelRect> privateAreas() const;
@@ -108,7 +115,7 @@ private:
     std::int32_t m_pointerY = -1;
 
     mutable std::mutex m_commandMutex;  // guards the members below; the stream thread reads m_ended without it
-    std::deque<std::packaged_task<CaptureStatus()>> m_commands;
+    std::deque<Command> m_commands;
     bool m_stopping = false;
     bool m_closed = false;
     std::optional<PlatformError> m_ended;  // written on the stream thread only
@@ -192,26 +199,29 @@ void X11CaptureStream::Worker::run() {
         const auto interval = std::uint64_t(m_settings.minimumFrameInterval / secondsPerTick);
         m_nextTick = std::max(m_nextTick + interval, now + interval / 2);
     }
-    teardown();
-    std::deque<std::packaged_task<CaptureStatus()>> left;
+    std::deque<Command> left;
     {
         const std::lock_guard lock(m_commandMutex);
         m_closed = true;
         left.swap(m_commands);
     }
-    for (auto& command : left) command();
+    teardown();
+    // Too late to run: what they would change is gone.
+    for (auto& command : left) command.done.set_value(CaptureStatus(closedReason()));
+}
+
+PlatformError X11CaptureStream::Worker::closedReason() const {
+    return m_ended.value_or(
+        X11CaptureErrors::error(X11CaptureErrors::serverGone, "The capture stream has stopped."));
 }
 
 CaptureStatus X11CaptureStream::Worker::perform(std::function<CaptureStatus()> command) {
-    std::packaged_task<CaptureStatus()> task(std::move(command));
-    auto done = task.get_future();
+    Command queued{std::move(command), {}};
+    auto done = queued.done.get_future();
     {
         const std::lock_guard lock(m_commandMutex);
-        if (m_closed) {
-            return CaptureStatus(m_ended.value_or(
-                X11CaptureErrors::error(X11CaptureErrors::serverGone, "The capture stream has stopped.")));
-        }
-        m_commands.push_back(std::move(task));
+        if (m_closed) return CaptureStatus(closedReason());
+        m_commands.push_back(std::move(queued));
     }
     const std::uint64_t one = 1;
     (void)!write(m_wake, &one, sizeof one);
@@ -238,14 +248,14 @@ void X11CaptureStream::Worker::detach() {
 }
 
 bool X11CaptureStream::Worker::runCommands() {
-    std::deque<std::packaged_task<CaptureStatus()>> commands;
+    std::deque<Command> commands;
     bool stopping = false;
     {
         const std::lock_guard lock(m_commandMutex);
         commands.swap(m_commands);
         stopping = m_stopping;
     }
-    for (auto& command : commands) command();
+    for (auto& command : commands) command.done.set_value(command.run());
     return !stopping;
 }
 

@@ -277,6 +277,17 @@ TEST_F(CaptureCoordinatorTest, StreamEndingByItselfIsReportedOnceAndStartsAgainO
     EXPECT_EQ(coordinator->store()->latestFrame("a")->sequence, 3u);
 }
 
+TEST_F(CaptureCoordinatorTest, OwnerLettingGoDuringAStopNoticeLeavesTheEndToTheMainLoop) {
+    reconcile({request("a")});
+    const std::weak_ptr<CaptureCoordinator> watched = coordinator;
+    coordinator->setOnStreamError([this](const DisplayID&, const CaptureFailure&) { coordinator.reset(); });
+
+    backend->endStream("a", PlatformError{"stream", -3821, "stopped by the system"});
+    EXPECT_FALSE(watched.expired()) << "destroyed on the platform's thread";
+    scheduler.runPending();
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(CaptureCoordinatorTest, FramesAreAnnouncedThroughTheCallback) {
     std::atomic<int> announced{0};
     coordinator->setOnFrame([&](const DisplayID& display) {

@@ -2,9 +2,11 @@
 #include <xcb/res.h>
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "X11CaptureHarness.hpp"
 #include "zoriva/x11/XReply.hpp"
@@ -103,6 +105,57 @@ TEST(X11CaptureSoak, AThousandWindowsComingAndGoingLeakNothingAndNeverShowAZoriv
         EXPECT_TRUE(harness.streamErrors().empty());
     }
     EXPECT_EQ(x11::testing::openDescriptorCount(), descriptorsBefore);
+}
+
+// Updates keep reaching streams that the unplugging ends at any moment: none
+// may touch a stream's torn-down state, and none may wait for ever.
+TEST(X11CaptureStreamEnd, FilterAndSizeUpdatesWhileAMonitorIsUnpluggedAndPluggedAThousandTimes) {
+    const DeskMonitor comings{.x = 640, .width = 320, .height = 240};
+    X11CaptureHarness harness({.monitors = {{.width = 640, .height = 480, .primary = true}, comings}});
+    auto& desk = harness.desk;
+    harness.reconcile({harness.request("a", 0), harness.request("b", 1)});
+    ASSERT_TRUE(harness.frameAfter("b", 0));
+
+    std::atomic<bool> plugging{true};
+    std::atomic<int> updates{0};
+    std::atomic<int> hung{0};
+    // Made here: the desk is the main thread's.
+    auto shrunk = harness.request("b", 1, PixelSize{160, 120});
+    shrunk.privateDisplays = {desk.output(0)};
+    const std::vector<CaptureRequest> wishes[] = {
+        {harness.request("a", 0, PixelSize{640, 480}), harness.request("b", 1, PixelSize{320, 240})},
+        {harness.request("a", 0, PixelSize{320, 240}), shrunk}};
+    std::thread updating([&] {
+        for (int round = 0; plugging; ++round) {
+            const bool odd = round % 2 == 1;
+            const auto done = harness.service->reconcile(wishes[odd], odd ? std::vector<std::string>{"editor"}
+                                                                          : std::vector<std::string>{});
+            if (done.wait_for(X11CaptureHarness::patience) != std::future_status::ready) hung += 1;
+            updates += 1;
+        }
+    });
+    // Each cycle ends a stream that runs: unplugged only once "b" delivers again.
+    std::uint64_t seen = harness.service->latestFrame("b")->sequence;
+    int ended = 0;
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        const auto frame = harness.frameAfter("b", seen);
+        if (!frame) break;
+        seen = frame->sequence;
+        desk.unplug(1);
+        desk.plug(1, comings);
+        ended += 1;
+    }
+    plugging = false;
+    updating.join();
+
+    EXPECT_EQ(ended, 1000) << "the replugged monitor stopped delivering";
+    EXPECT_EQ(hung.load(), 0);
+    EXPECT_GT(updates.load(), 100);
+    EXPECT_FALSE(harness.streamErrors().empty()) << "the unplugging never ended a stream";
+    const auto last = harness.service->latestFrame("a");
+    ASSERT_TRUE(last);
+    desk.openWindow({.width = 100, .height = 100, .colour = red, .overrideRedirect = true});
+    EXPECT_TRUE(harness.frameAfter("a", last->sequence)) << "the stream that stayed plugged stopped delivering";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "RandrScreenState.hpp"
+#include "zoriva/x11/XReply.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 
 namespace zoriva::host {
@@ -30,7 +31,17 @@ std::vector<Found> ours(x11::X11Connection& connection) {
     return found;
 }
 
+bool isMarkedLive(x11::X11Connection& connection, const std::string& name) {
+    const xcb_atom_t mark = connection.atoms()[liveMarkName(name)];
+    if (mark == XCB_ATOM_NONE) return true;  // cannot tell, so it may be alive
+    xcb_connection_t* c = connection.xcb();
+    const auto owner = x11::reply(c, "GetSelectionOwner", xcb_get_selection_owner(c, mark), xcb_get_selection_owner_reply);
+    return !owner || owner->owner != XCB_WINDOW_NONE;
+}
+
 }  // namespace
+
+std::string liveMarkName(std::string_view monitorName) { return "_ZORIVA_HOST_" + std::string(monitorName); }
 
 std::string monitorName(std::uint32_t vendorID, std::uint32_t productID, std::uint32_t serialNumber) {
     char name[40];
@@ -61,6 +72,10 @@ std::vector<std::string> removeStaleMonitors(x11::X11Connection& connection) {
     const auto log = ZRLog::logger("sinks.display");
     std::vector<std::string> removed;
     for (Found& found : ours(connection)) {
+        if (isMarkedLive(connection, found.name)) {
+            log->info("Left the virtual display {} alone: a running Zoriva shows it", found.name);
+            continue;
+        }
         const auto refused = x11::check(connection.xcb(), "RRDeleteMonitor",
                                         xcb_randr_delete_monitor_checked(connection.xcb(), connection.root(), found.atom));
         if (refused) {

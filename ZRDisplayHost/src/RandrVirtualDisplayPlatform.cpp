@@ -67,6 +67,7 @@ public:
         if (const auto refused = deleteMonitor(link)) m_log->error("Could not remove the virtual display: {}", refused->describe());
         m_region.reset();
         giveBackScreen(link);
+        if (m_liveMark != XCB_WINDOW_NONE) xcb_destroy_window(link.connection, m_liveMark);
         m_connection->sync();
     }
 
@@ -95,6 +96,7 @@ public:
             return "the X server refused the monitor: " + refused->describe();
         }
         m_region = region;
+        markLive(link, request);
         m_onTerminated = std::move(onTerminated);
         startWatch();
         return std::nullopt;
@@ -260,6 +262,25 @@ private:
         return x11::check(link.connection, "RRSetMonitor", sendSetMonitor(link.connection, link.root, info));
     }
 
+    // Owns the monitor's live mark through a window no one sees, so the
+    // application's clean-up of stale monitors leaves this one alone.
+    void markLive(const Link& link, const VirtualDisplayRequest& request) {
+        const xcb_atom_t mark =
+            m_connection->atoms()[liveMarkName(monitorName(request.vendorID, request.productID, request.serialNumber))];
+        m_liveMark = xcb_generate_id(link.connection);
+        const auto refused = x11::check(
+            link.connection, "CreateWindow",
+            xcb_create_window_checked(link.connection, XCB_COPY_FROM_PARENT, m_liveMark, link.root, -1, -1, 1, 1, 0,
+                                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr));
+        if (refused || mark == XCB_ATOM_NONE) {
+            m_liveMark = XCB_WINDOW_NONE;
+            m_log->error("Could not mark the virtual display as shown; a second Zoriva could take it");
+            return;
+        }
+        xcb_set_selection_owner(link.connection, m_liveMark, mark, XCB_CURRENT_TIME);
+        m_connection->sync();
+    }
+
     std::optional<RequestError> deleteMonitor(const Link& link) {
         return x11::check(link.connection, "RRDeleteMonitor",
                           xcb_randr_delete_monitor_checked(link.connection, link.root, m_name));
@@ -379,6 +400,7 @@ private:
     std::mutex m_mutex;
     xcb_atom_t m_name = XCB_ATOM_NONE;
     std::optional<ScreenRect> m_region;   // the monitor while it is ours to keep
+    xcb_window_t m_liveMark = XCB_WINDOW_NONE;  // owns the monitor's live mark
     std::optional<ScreenRect> m_pending;  // an origin configured and not yet applied
     struct {
         std::uint32_t width = 0;

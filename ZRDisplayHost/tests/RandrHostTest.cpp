@@ -142,19 +142,23 @@ TEST(RandrHost, EndingTakesTheMonitorAndTheScreensGrowthAway) {
 }
 
 // Monitors outlive their clients: a killed host leaves its monitor, which
-// the application's clean-up removes, and only ours.
-TEST(RandrHost, AKilledHostsMonitorIsRemovedByTheStaleCleanUp) {
+// the application's clean-up removes, and only ours; a running host's
+// monitor looks the same and is left alone.
+TEST(RandrHost, AKilledHostsMonitorIsRemovedByTheStaleCleanUpAndALiveOnesIsNot) {
     HeadlessDesk desk(twoMonitors());
     addMonitor(desk, "PROJECTOR-LEFT", 0, 0);
     RunningHost host(desk.display(), canvasConfiguration(canvasWidth, canvasHeight, parkingPlan(desk)));
     ASSERT_TRUE(host.ready()) << host.lastLine();
+    auto opened = x11::X11Connection::open(desk.display());
+    ASSERT_TRUE(opened.connection) << opened.error;
+    EXPECT_TRUE(removeStaleMonitors(*opened.connection).empty());
+    EXPECT_EQ(findOurMonitors(*opened.connection), std::vector<std::string>{ourName});
+
     host.kill();
     MeetingClient client(desk.display());
     ASSERT_EQ(ourScreens(client).size(), 1u);
-
-    auto opened = x11::X11Connection::open(desk.display());
-    ASSERT_TRUE(opened.connection) << opened.error;
     EXPECT_EQ(findOurMonitors(*opened.connection), std::vector<std::string>{ourName});
+    // The client's round trips came after the host's end, which the server saw first.
     EXPECT_EQ(removeStaleMonitors(*opened.connection), std::vector<std::string>{ourName});
     EXPECT_TRUE(ourScreens(client).empty());
     EXPECT_TRUE(client.screen("PROJECTOR-LEFT"));

@@ -89,11 +89,30 @@ void StageEngine::createCompositors() {
     }
 }
 
+// An unreadable state is kept for whoever can read it, and the never-share
+// marks it still holds count; the state saved at once in its place says
+// whether they may be incomplete.
 void StageEngine::restoreState() {
     if (!persistsState) return;
     const auto saved = m_defaults.string(stateKey);
-    if (saved && !m_core->load_state(*saved)) {
-        m_log->error("Saved state was not readable and has been ignored");
+    if (!saved || m_core->load_state(*saved)) return;
+    const std::string aside = keepAside(*saved);
+    const auto salvage = m_core->salvage_state(*saved);
+    const std::size_t marks = salvage ? salvage->never_share.size() : 0;
+    m_log->error("Saved state was not readable; kept it as {} and recovered {} never-share marks{}", aside, marks,
+                 salvage && salvage->complete ? "" : ", perhaps not all: no display is shared until the presenter chooses");
+    saveState();
+}
+
+std::string StageEngine::keepAside(const std::string& text) {
+    for (int number = 1;; ++number) {
+        std::string key = std::string(stateKey) + ".unreadable-" + std::to_string(number);
+        const auto kept = m_defaults.string(key);
+        if (kept == text) return key;  // an earlier start kept it already
+        if (!kept) {
+            (void)m_defaults.setString(key, text);
+            return key;
+        }
     }
 }
 
@@ -591,10 +610,12 @@ void StageEngine::reconcileCapture() {
     m_capture->reconcile(captureRequests(m_core->capture_needs(), displays, m_reconciledNeverShare), {});
 }
 
-void StageEngine::schedulePersist() {
+void StageEngine::schedulePersist() { scheduleSave(persistDelay); }
+
+void StageEngine::scheduleSave(double delay) {
     cancel(m_saveTask);
     if (m_isStopped) return;
-    m_saveTask = m_mainLoop.after(persistDelay, [weak = weak_from_this()] {
+    m_saveTask = m_mainLoop.after(delay, [weak = weak_from_this()] {
         const auto engine = weak.lock();
         if (!engine) return;
         engine->m_saveTask.reset();
@@ -602,7 +623,17 @@ void StageEngine::schedulePersist() {
     });
 }
 
-void StageEngine::saveState() { m_defaults.setString(stateKey, m_core->save_state()); }
+// The store logs a failure; the presenter sees it until a save works again.
+void StageEngine::saveState() {
+    const bool saved = m_defaults.setString(stateKey, m_core->save_state());
+    m_failedSaves = saved ? 0 : m_failedSaves + 1;
+    if (m_failedSaves > 0 && m_failedSaves <= saveRetries) {
+        scheduleSave(saveRetryDelay);
+    } else if (m_failedSaves == saveRetries + 1) {
+        m_log->error("Saving the state failed {} times; the next change tries again", m_failedSaves);
+    }
+    publishNotices(m_core->snapshot());
+}
 
 void StageEngine::publishSnapshot() {
     const core::Snapshot published = m_core->snapshot();
@@ -621,6 +652,14 @@ void StageEngine::publishSnapshot() {
         case AirState::panic: model.setLiveSince(std::nullopt); break;
     }
     model.setSnapshot(std::move(snapshot));
+    publishNotices(published);
+}
+
+void StageEngine::publishNotices(const core::Snapshot& published) {
+    std::vector<StageNotice> notices;
+    if (m_failedSaves > 0) notices.push_back(StageNotice::saveFailed);
+    if (published.never_share_unsure) notices.push_back(StageNotice::neverShareUnsure);
+    model.setNotices(std::move(notices));
 }
 
 // The frame clock is a timer on the main loop and needs no screen: an empty

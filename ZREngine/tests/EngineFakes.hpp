@@ -233,6 +233,35 @@ public:
 
 DisplayDescriptor display(const std::string& id, std::uint32_t number, Rect frame, bool isMain = false);
 
+// A settings store over a disk that can be made to refuse writes: a refused
+// change stays in the store and reaches `disk` with the next write that works.
+class FakeSettingsStore final : public SettingsStore {
+public:
+    MemorySettingsStore disk;  // what the next run would read
+    bool refusesWrites = false;
+    int writes = 0;  // attempted, refused ones included
+
+    std::optional<std::string> string(std::string_view key) const override { return m_held.string(key); }
+    std::optional<bool> boolean(std::string_view key) const override { return m_held.boolean(key); }
+    bool setString(std::string_view key, std::string value) override {
+        (void)m_held.setString(key, std::move(value));
+        return write();
+    }
+    bool setBoolean(std::string_view key, bool value) override {
+        (void)m_held.setBoolean(key, value);
+        return write();
+    }
+
+private:
+    bool write() {
+        ++writes;
+        if (!refusesWrites) disk = m_held;
+        return !refusesWrites;
+    }
+
+    MemorySettingsStore m_held;
+};
+
 // An engine over fakes on a desk of two displays side by side, d1 (main) and
 // d2. The fakes stay reachable through the raw pointers after the engine
 // took them.
@@ -242,7 +271,7 @@ public:
     ~EngineHarness();
 
     ManualScheduler scheduler{100};
-    MemorySettingsStore defaults;
+    FakeSettingsStore defaults;
     FakeActivityEnvironment environment{scheduler};
     FakeHotkeySystem hotkeySystem;
     QuietNotifications notifications;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "EngineFakes.hpp"
+#include "zoriva/core/persist.hpp"
 #include "zoriva/engine/CoreMapping.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
 
@@ -15,6 +16,7 @@ namespace {
 
 using namespace zoriva::testing;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
@@ -106,10 +108,69 @@ TEST_F(StageEngineTest, SavedStateIsRestoredUnlessUnreadableOrNotPersisted) {
     EXPECT_EQ(unread.engine->model.snapshot().layout, LayoutKind::spotlight);
 
     EngineHarness garbled;
-    garbled.defaults.setString(StageEngine::stateKey, "{\"version\": 1,");
+    garbled.defaults.setString(StageEngine::stateKey, R"({"version":1,"preferences":{"layout":"split"},"colors":{"d1":-1}})");
     garbled.makeAndStart();
-    EXPECT_THAT(engineLog(), Contains(line(LogLevel::error, "Saved state was not readable and has been ignored")));
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::error, "Saved state was not readable; kept it as "
+                                                            "core.state.v1.unreadable-1 and recovered 0 never-share marks")));
     EXPECT_EQ(garbled.engine->model.snapshot().layout, LayoutKind::spotlight);
+    EXPECT_EQ(garbled.engine->model.sharedCount(), 2u) << "the document held every mark it had: none";
+    EXPECT_THAT(garbled.engine->model.notices(), IsEmpty());
+}
+
+// A cut-off document may have held marks past the cut, so until the presenter
+// decides, nothing is shared; the damaged text stays in the store.
+TEST_F(StageEngineTest, AnUnreadableSavedStateIsKeptAsideAndTheMarksItHoldsStillCount) {
+    const std::string cut = R"({"version":1,"never_share":["d2","d)";
+    defaults.setString(StageEngine::stateKey, cut);
+    defaults.setString(std::string(StageEngine::stateKey) + ".unreadable-1", "an older one");
+    makeAndStart();
+
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::error,
+                                           "Saved state was not readable; kept it as core.state.v1.unreadable-2 and "
+                                           "recovered 1 never-share marks, perhaps not all: no display is shared "
+                                           "until the presenter chooses")));
+    EXPECT_EQ(defaults.disk.string(std::string(StageEngine::stateKey) + ".unreadable-1"), "an older one");
+    EXPECT_EQ(defaults.disk.string(std::string(StageEngine::stateKey) + ".unreadable-2"), cut);
+    EXPECT_EQ(engine->model.sharedCount(), 0u);
+    EXPECT_THAT(engine->model.notices(), ElementsAre(StageNotice::neverShareUnsure));
+    const auto saved = defaults.disk.string(StageEngine::stateKey);
+    ASSERT_TRUE(saved.has_value());
+    const auto document = core::persist::decode(*saved);
+    ASSERT_TRUE(document.has_value()) << *saved;
+    EXPECT_EQ(document->never_share, std::vector<std::string>{"d2"});
+    EXPECT_TRUE(document->never_share_unsure);
+
+    engine->handle(intent::SetShared{"d2", true});
+    EXPECT_EQ(engine->model.sharedCount(), 0u) << "d2's mark was read";
+    EXPECT_THAT(engine->model.notices(), IsEmpty());
+    engine->handle(intent::SetShared{"d1", true});
+    EXPECT_EQ(engine->model.sharedCount(), 1u);
+}
+
+TEST_F(StageEngineTest, AFailedSaveIsShownAndTriedAgainForAWhile) {
+    makeAndStart();
+    defaults.refusesWrites = true;
+    engine->handle(intent::SetNeverShare{"d2", true});
+    EXPECT_THAT(engine->model.notices(), ElementsAre(StageNotice::saveFailed));
+    EXPECT_EQ(defaults.disk.string(StageEngine::stateKey), std::nullopt);
+
+    scheduler.advance(StageEngine::saveRetryDelay);
+    EXPECT_EQ(defaults.writes, 2);
+    defaults.refusesWrites = false;
+    scheduler.advance(StageEngine::saveRetryDelay);
+    EXPECT_EQ(defaults.disk.string(StageEngine::stateKey), engine->core().save_state());
+    EXPECT_THAT(engine->model.notices(), IsEmpty());
+
+    defaults.refusesWrites = true;
+    const int before = defaults.writes;
+    engine->handle(intent::SetNeverShare{"d1", true});
+    scheduler.advance(10 * 60);
+    EXPECT_EQ(defaults.writes, before + 1 + StageEngine::saveRetries);
+    EXPECT_THAT(engineLog(), Contains(line(LogLevel::error, "Saving the state failed 13 times; the next change tries again")));
+    EXPECT_THAT(engine->model.notices(), ElementsAre(StageNotice::saveFailed));
+    engine->handle(intent::SetLayout{LayoutKind::desk});
+    scheduler.advance(StageEngine::persistDelay);
+    EXPECT_EQ(defaults.writes, before + 2 + StageEngine::saveRetries);
 }
 
 TEST_F(StageEngineTest, WithoutAnOutputNothingTicksButCommandsStillPublish) {

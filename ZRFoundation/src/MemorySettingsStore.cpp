@@ -24,12 +24,14 @@ std::optional<bool> MemorySettingsStore::boolean(std::string_view key) const {
     return lookUp<bool>(m_values, key);
 }
 
-void MemorySettingsStore::setString(std::string_view key, std::string value) {
+bool MemorySettingsStore::setString(std::string_view key, std::string value) {
     m_values.insert_or_assign(std::string(key), std::move(value));
+    return true;
 }
 
-void MemorySettingsStore::setBoolean(std::string_view key, bool value) {
+bool MemorySettingsStore::setBoolean(std::string_view key, bool value) {
     m_values.insert_or_assign(std::string(key), value);
+    return true;
 }
 
 }  // namespace zoriva

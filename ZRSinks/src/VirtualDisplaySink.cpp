@@ -442,6 +442,9 @@ void VirtualDisplaySink::arranged(Point origin, const VirtualDisplayHostConnecti
     const std::int32_t error = line ? VirtualDisplayHostProtocol::arranged(*line)->error : -1;
     m_log->info("Parked the virtual display again at {}: CGError {}", pointText(origin), error);
     if (!m_isRunning) return;
+    // The host grows the desk to the display's new place; a host that dies
+    // later gives back from that size, or it would find the desk not its own.
+    if (error == 0) m_grownDeskSize = m_desk->deskSize();
     m_parkedFor = m_desk->physicalDisplays();
     reconcile();
 }

@@ -352,6 +352,18 @@ TEST_F(VirtualDisplaySinkTest, ReparksAtMostFourTimesInTenSeconds) {
     EXPECT_TRUE(sink.isRunning());
 }
 
+TEST_F(VirtualDisplaySinkTest, AHostKilledAfterAReparkGivesBackTheRoomItGrewTheDeskTo) {
+    desk->size = Size{3840, 2160};
+    startParked();
+    desk->size = Size{5760, 2160};  // the host grows the desk as it moves the display
+    desk->physical = twoDisplays();
+    desk->changed();
+    ASSERT_TRUE(turnUntil([&] { return countLines(log, "Parked the virtual display again at 3840,1080: CGError 0") == 1; }));
+    ASSERT_EQ(kill(sink.lastStart()->hostProcessID, SIGKILL), 0);
+    ASSERT_TRUE(turnUntil([&] { return !desk->givenBack.empty(); }));
+    EXPECT_EQ(desk->givenBack, (std::vector<std::pair<Size, Size>>{{Size{3840, 2160}, Size{5760, 2160}}}));
+}
+
 // A host that is slow to move its display, or never does, holds nothing up:
 // the frames go on, and the answer, or its deadline, is taken when it comes.
 TEST_F(VirtualDisplaySinkTest, AnArrangementLeavesTheMainLoopFreeUntilTheHostAnswers) {

@@ -38,6 +38,10 @@ void StageModel::setHUDVisible(bool isVisible) {
     assign(m_isHUDVisible, isVisible, Field::isHUDVisible);
 }
 
+void StageModel::setNotices(std::vector<StageNotice> notices) {
+    assign(m_notices, std::move(notices), Field::notices);
+}
+
 std::size_t StageModel::sharedCount() const {
     return static_cast<std::size_t>(std::count_if(m_snapshot.tiles.begin(), m_snapshot.tiles.end(),
                                                   [](const DisplayTile& tile) { return tile.isShared; }));
@@ -71,8 +75,8 @@ void StageModel::notify(Field field) {
 }
 
 std::ostream& operator<<(std::ostream& out, StageModel::Field field) {
-    constexpr std::array<std::string_view, 6> names{"snapshot", "displays",  "permission",
-                                                    "routes",   "liveSince", "isHUDVisible"};
+    constexpr std::array<std::string_view, 7> names{"snapshot",  "displays",     "permission", "routes",
+                                                    "liveSince", "isHUDVisible", "notices"};
     return out << names[static_cast<std::size_t>(field)];
 }
 

@@ -46,10 +46,13 @@ TEST_F(StageModelTest, NotifiesOnlyWhenAValueReallyChanges) {
     display.id = "a";
     model.setDisplays({display});
     model.setDisplays({display});
+    model.setNotices({});
+    model.setNotices({StageNotice::saveFailed});
+    model.setNotices({StageNotice::saveFailed});
 
     EXPECT_THAT(changes, ElementsAre(Field::snapshot, Field::permission, Field::routes, Field::routes,
                                      Field::liveSince, Field::liveSince, Field::isHUDVisible,
-                                     Field::displays));
+                                     Field::displays, Field::notices));
     EXPECT_EQ(model.snapshot(), live);
     EXPECT_EQ(model.liveSince(), std::nullopt);
 }

@@ -2,9 +2,13 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include <QDBusConnection>
+
 #include "InstanceDirectory.hpp"
 #include "LogLocation.hpp"
+#include "SessionProbe.hpp"
 #include "zoriva/control/X11HotkeyProbe.hpp"
+#include "zoriva/topology/DisplayConfigProbe.hpp"
 #include "zoriva/topology/DisplayProbe.hpp"
 #include "zoriva/x11/X11Connection.hpp"
 
@@ -71,10 +75,44 @@ nlohmann::json toJson(const GlDiagnostics& gl) {
             {"error", ""}};
 }
 
+std::string versionOrNone(const std::optional<std::uint32_t>& version) {
+    return version ? std::to_string(*version) : "none";
+}
+
+nlohmann::json versionOrNull(const std::optional<std::uint32_t>& version) {
+    return version ? nlohmann::json(*version) : nlohmann::json();
+}
+
+std::string describe(const Diagnosis& diagnosis) {
+    std::string text = fmt::format("Session: {}", name(diagnosis.session.type));
+    if (!diagnosis.waylandDisplay.empty()) text += fmt::format(" (Wayland display {})", diagnosis.waylandDisplay);
+    text += fmt::format(", displays from {}\n", name(diagnosis.session.displays));
+    if (!diagnosis.desktop) return text;
+    const wayland::DesktopOffer& offer = *diagnosis.desktop;
+    text += fmt::format("  Portal: ScreenCast {} (sources: {}; cursor: {}), RemoteDesktop {}\n",
+                        versionOrNone(offer.portalScreenCast), listOrNone(offer.sourceTypes),
+                        listOrNone(offer.cursorModes), versionOrNone(offer.portalRemoteDesktop));
+    text += fmt::format("  mutter: DisplayConfig {}, ScreenCast {}, RemoteDesktop {}\n", yesNo(offer.mutterDisplayConfig),
+                        versionOrNone(offer.mutterScreenCast), versionOrNone(offer.mutterRemoteDesktop));
+    return text;
+}
+
+nlohmann::json toJson(const std::optional<wayland::DesktopOffer>& desktop) {
+    if (!desktop) return nullptr;
+    return {{"portal", {{"screenCast", versionOrNull(desktop->portalScreenCast)},
+                        {"sourceTypes", desktop->sourceTypes},
+                        {"cursorModes", desktop->cursorModes},
+                        {"remoteDesktop", versionOrNull(desktop->portalRemoteDesktop)}}},
+            {"mutter", {{"displayConfig", desktop->mutterDisplayConfig},
+                        {"screenCast", versionOrNull(desktop->mutterScreenCast)},
+                        {"remoteDesktop", versionOrNull(desktop->mutterRemoteDesktop)}}}};
+}
+
 }  // namespace
 
 std::string diagnosisText(const Diagnosis& diagnosis) {
-    std::string text = fmt::format("X display {}\n", diagnosis.display);
+    std::string text = fmt::format("X display {}\n", diagnosis.display.empty() ? "none" : diagnosis.display);
+    text += describe(diagnosis);
     text += fmt::format("Displays ({}, in desk order):\n", diagnosis.displays.size());
     int number = 1;
     for (const DisplayDescriptor& display : diagnosis.displays) {
@@ -111,6 +149,10 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
         });
     }
     return {{"display", diagnosis.display},
+            {"session", {{"type", name(diagnosis.session.type)},
+                         {"waylandDisplay", diagnosis.waylandDisplay},
+                         {"displays", name(diagnosis.session.displays)}}},
+            {"desktop", toJson(diagnosis.desktop)},
             {"displays", displays},
             {"extensions", {{"found", diagnosis.extensions.found()}, {"missing", diagnosis.extensions.missing()}}},
             {"capture", toJson(diagnosis.capture)},
@@ -121,21 +163,38 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
 }
 
 int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
+    // A private connection: the shared one warns when made before a QCoreApplication.
+    const QString busName = QStringLiteral("zoriva-diagnose");
+    const auto bus = [&busName] { return QDBusConnection::connectToBus(QDBusConnection::SessionBus, busName); };
+    const SessionEnvironment environment = readSessionEnvironment(bus);
+    Diagnosis diagnosis{.session = chooseSession(environment),
+                        .waylandDisplay = environment.waylandDisplay,
+                        .opengl = GlDiagnostics::probe(),
+                        .virtualDisplay = {.reason = "there is no X display, on which the Stage's virtual display is made"},
+                        .log = describeLogLocation(runningInstanceLogTarget(instancePaths().socket))};
     const auto opened = x11::X11Connection::open();
-    if (!opened.connection) {
+    if (!opened.connection && diagnosis.session.type != SessionType::wayland) {
         errors << "zoriva: " << opened.error << "\n";
         return 2;
     }
-    x11::X11Connection& connection = *opened.connection;
-    DisplayProbe probe(connection);
-    const Diagnosis diagnosis{.display = connection.displayName(),
-                              .displays = probe.readDisplays({}),
-                              .extensions = connection.extensions(),
-                              .capture = diagnoseCapture(connection.displayName()),
-                              .opengl = GlDiagnostics::probe(),
-                              .hotkeys = probeDefaultHotkeys(connection),
-                              .virtualDisplay = diagnoseVirtualDisplay(connection),
-                              .log = describeLogLocation(runningInstanceLogTarget(instancePaths().socket))};
+    if (opened.connection) {
+        x11::X11Connection& connection = *opened.connection;
+        diagnosis.display = connection.displayName();
+        diagnosis.displays = DisplayProbe(connection).readDisplays({});
+        diagnosis.extensions = connection.extensions();
+        diagnosis.capture = diagnoseCapture(connection.displayName());
+        diagnosis.hotkeys = probeDefaultHotkeys(connection);
+        diagnosis.virtualDisplay = diagnoseVirtualDisplay(connection);
+    } else {
+        diagnosis.capture = diagnoseCapture(std::nullopt);
+    }
+    if (diagnosis.session.type == SessionType::wayland) {
+        if (diagnosis.session.displays == DisplaySource::displayConfig) {
+            diagnosis.displays = DisplayConfigProbe(bus()).readDisplays({});
+        }
+        diagnosis.desktop = wayland::DesktopOffer::probe(bus());
+        QDBusConnection::disconnectFromBus(busName);
+    }
     if (json) {
         out << diagnosisJson(diagnosis).dump(2) << "\n";
     } else {

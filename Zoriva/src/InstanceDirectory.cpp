@@ -19,17 +19,16 @@ std::string failure(const std::string& what, const std::filesystem::path& path) 
 
 }  // namespace
 
-InstancePaths instancePaths(const std::optional<std::string>& runtimeDirectory, uid_t user) {
-    const bool usable = runtimeDirectory && std::filesystem::path(*runtimeDirectory).is_absolute();
+InstancePaths instancePaths(const std::optional<std::string>& root, uid_t user) {
+    const bool usable = root && std::filesystem::path(*root).is_absolute();
     const std::filesystem::path directory =
-        usable ? std::filesystem::path(*runtimeDirectory) / "zoriva"
-               : std::filesystem::path("/tmp") / ("zoriva-" + std::to_string(user));
+        (usable ? std::filesystem::path(*root) : std::filesystem::path("/tmp")) / ("zoriva-" + std::to_string(user));
     return {.directory = directory, .socket = directory / "instance.sock", .lock = directory / "instance.lock"};
 }
 
 InstancePaths instancePaths() {
-    const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
-    return instancePaths(runtimeDirectory ? std::optional<std::string>(runtimeDirectory) : std::nullopt, ::getuid());
+    const char* root = std::getenv("ZORIVA_INSTANCE_ROOT");
+    return instancePaths(root ? std::optional<std::string>(root) : std::nullopt, ::getuid());
 }
 
 std::optional<std::string> prepareInstanceDirectory(const std::filesystem::path& directory) {

@@ -1,7 +1,10 @@
-// Where the running instance listens: $XDG_RUNTIME_DIR/zoriva/, or
-// /tmp/zoriva-UID/ when the session has no runtime directory. The directory
-// must belong to the user and be closed to everyone else, since anyone who
-// can reach the socket can drive the Stage.
+// Where the running instance listens: /tmp/zoriva-UID/, one per user
+// whatever the session says. Two sessions of one user, each with its own
+// $XDG_RUNTIME_DIR, would otherwise run two instances, and the second's
+// clean-up would take the first one's virtual display. $ZORIVA_INSTANCE_ROOT
+// replaces /tmp for a demonstration or a test desk that must not meet the
+// user's own Zoriva. The directory must belong to the user and be closed to
+// everyone else, since anyone who can reach the socket can drive the Stage.
 #pragma once
 
 #include <sys/types.h>
@@ -20,9 +23,9 @@ struct InstancePaths {
     bool operator==(const InstancePaths&) const = default;
 };
 
-// `runtimeDirectory` is $XDG_RUNTIME_DIR, none or empty when unset; a
-// relative one is ignored, as the XDG rules say.
-InstancePaths instancePaths(const std::optional<std::string>& runtimeDirectory, uid_t user);
+// `root` is $ZORIVA_INSTANCE_ROOT, none or empty when unset; a relative one
+// is ignored.
+InstancePaths instancePaths(const std::optional<std::string>& root, uid_t user);
 // From this process's environment and user.
 InstancePaths instancePaths();
 

@@ -72,7 +72,10 @@ int bringRunningInstanceForward(const InstancePaths& paths, std::ostream& errors
         answer = askInstance(paths.socket, {instance::ShowRequest{}}, instancePatience);
     }
     const auto* replies = std::get_if<std::vector<std::string>>(&answer);
-    if (replies && replies->size() == 1 && replies->front() == instance::shownReply) return 0;
+    if (replies && replies->size() == 1 && replies->front() == instance::shownReply) {
+        errors << "zoriva: Zoriva already runs for this user; brought it forward\n";
+        return 0;
+    }
     errors << "zoriva: Zoriva is already running but did not answer\n";
     return IntentCommandStatus::refused;
 }

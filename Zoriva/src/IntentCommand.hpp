@@ -34,7 +34,7 @@ int runIntentCommand(const std::vector<std::string>& tokens, const InstancePaths
 
 // For a second instance, which lost the instance lock: the first may hold
 // it without listening yet, so a missing socket is tried again for a moment.
-// 0 when the running instance came forward.
+// 0 when the running instance came forward, which it says on `errors`.
 int bringRunningInstanceForward(const InstancePaths& paths, std::ostream& errors);
 
 }  // namespace zoriva

@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <QDBusConnection>
+
+#include "SessionProbe.hpp"
 #include "zoriva/capture/CaptureService.hpp"
 #include "zoriva/capture/X11CaptureBackend.hpp"
 #include "zoriva/capture/X11CapturePermission.hpp"
 #include "zoriva/control/X11Desktop.hpp"
 #include "zoriva/foundation/QtDescriptorWatch.hpp"
+#include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/render/GlCompositor.hpp"
 #include "zoriva/sinks/StageWindowSink.hpp"
 #include "zoriva/sinks/VirtualDisplaySink.hpp"
@@ -20,6 +24,11 @@ namespace {
 // Windows of this WM_CLASS are Zoriva's own and never captured.
 constexpr const char* ownWindowClass = "zoriva";
 
+template <class T, class... Arguments>
+std::unique_ptr<T> makeIf(bool wanted, Arguments&&... arguments) {
+    return wanted ? std::make_unique<T>(std::forward<Arguments>(arguments)...) : nullptr;
+}
+
 }  // namespace
 
 PlatformServices::PlatformServices(std::unique_ptr<x11::X11Connection> connection, Scheduler& mainLoop,
@@ -28,11 +37,17 @@ PlatformServices::PlatformServices(std::unique_ptr<x11::X11Connection> connectio
       m_mainLoop(mainLoop),
       m_defaults(defaults),
       m_router(*m_connection),
+      m_session(chooseSession(readSessionEnvironment([] { return QDBusConnection::sessionBus(); }))),
       m_randr(*m_connection, m_router, mainLoop),
-      m_notifications(m_randr),
+      m_displayConfigNotices(makeIf<DisplayConfigNotifications>(m_session.displays == DisplaySource::displayConfig,
+                                                                QDBusConnection::sessionBus(), mainLoop)),
+      m_displayConfigProbe(makeIf<DisplayConfigProbe>(m_session.displays == DisplaySource::displayConfig,
+                                                      QDBusConnection::sessionBus())),
+      m_notifications(m_displayConfigNotices ? static_cast<DisplayNotifications&>(*m_displayConfigNotices) : m_randr),
       m_probe(*m_connection),
       m_hotkeySystem(*m_connection, m_router),
       m_activityEnvironment(*m_connection, m_router, mainLoop) {
+    ZRLog::logger("app")->info("Session: {}, displays from {}", name(m_session.type), name(m_session.displays));
     m_router.setOnBroken(std::move(onServerGone));
     m_watch = std::make_unique<QtDescriptorWatch>(m_router.fileDescriptor(), [this] { return m_router.dispatchPending(); });
     makeGlContext();
@@ -48,13 +63,17 @@ void PlatformServices::makeGlContext() {
     }
 }
 
+std::vector<DisplayDescriptor> PlatformServices::readDisplays(const std::set<std::uint32_t>& virtualIDs) {
+    return m_displayConfigProbe ? m_displayConfigProbe->readDisplays(virtualIDs) : m_probe.readDisplays(virtualIDs);
+}
+
 StageEngine::Services PlatformServices::engineServices() {
     const std::string display = m_connection->displayName();
     auto topology = TopologyService::make(m_mainLoop, m_notifications,
-                                          [this](const std::set<std::uint32_t>& ids) { return m_probe.readDisplays(ids); });
+                                          [this](const std::set<std::uint32_t>& ids) { return readDisplays(ids); });
     return {
         .topology = topology,
-        .readDisplays = [this](const std::set<std::uint32_t>& ids) { return m_probe.readDisplays(ids); },
+        .readDisplays = [this](const std::set<std::uint32_t>& ids) { return readDisplays(ids); },
         .capture = std::make_unique<CaptureService>(
             std::make_shared<X11CaptureBackend>(display, std::uint32_t(::getpid())), m_mainLoop, ownWindowClass),
         .permission = std::make_unique<X11CapturePermission>(m_defaults, display),

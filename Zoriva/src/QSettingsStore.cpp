@@ -4,10 +4,11 @@
 #include <system_error>
 
 #include <QDateTime>
-#include <QIODevice>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
+#include <QJsonValue>
+#include <QSaveFile>
 #include <QString>
 
 #include "zoriva/foundation/ZRLog.hpp"
@@ -23,41 +24,15 @@ std::optional<std::string> environment(const char* name) {
 
 QString qtKey(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
 
-bool readJson(QIODevice& device, QSettings::SettingsMap& values) {
-    if (device.size() > static_cast<qint64>(QSettingsStore::maxFileBytes)) return false;
+// The object the file holds; none when it cannot be read or is no object.
+std::optional<QJsonObject> readObject(const std::filesystem::path& file) {
+    QFile device(QString::fromStdString(file.string()));
+    if (!device.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (device.size() > static_cast<qint64>(QSettingsStore::maxFileBytes)) return std::nullopt;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(device.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return false;
-    const QJsonObject object = document.object();
-    QSettings::SettingsMap read;
-    for (auto entry = object.begin(); entry != object.end(); ++entry) {
-        if (entry.value().isString()) {
-            read.insert(entry.key(), entry.value().toString());
-        } else if (entry.value().isBool()) {
-            read.insert(entry.key(), entry.value().toBool());
-        } else {
-            return false;
-        }
-    }
-    values = std::move(read);
-    return true;
-}
-
-bool writeJson(QIODevice& device, const QSettings::SettingsMap& values) {
-    QJsonObject object;
-    for (auto entry = values.begin(); entry != values.end(); ++entry) {
-        if (entry.value().typeId() == QMetaType::Bool) {
-            object.insert(entry.key(), entry.value().toBool());
-        } else {
-            object.insert(entry.key(), entry.value().toString());
-        }
-    }
-    return device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) >= 0;
-}
-
-QSettings::Format jsonFormat() {
-    static const QSettings::Format format = QSettings::registerFormat("json", readJson, writeJson);
-    return format;
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    return document.object();
 }
 
 // The first free name beside `file` that tells when it was put aside.
@@ -94,50 +69,61 @@ QSettingsStore::~QSettingsStore() = default;
 void QSettingsStore::open() {
     std::error_code error;
     std::filesystem::create_directories(m_file.parent_path(), error);
-    const QString path = QString::fromStdString(m_file.string());
-    m_settings = std::make_unique<QSettings>(path, jsonFormat());
-    if (m_settings->status() == QSettings::NoError) return;
-
-    m_settings.reset();
+    if (std::filesystem::symlink_status(m_file, error).type() == std::filesystem::file_type::not_found) return;
+    if (auto read = readObject(m_file)) {
+        m_values = std::move(*read);
+        for (auto entry = m_values.begin(); entry != m_values.end(); ++entry) {
+            if (entry.value().isString() || entry.value().isBool()) continue;
+            ZRLog::logger("app")->error("The setting {} in {} is of an unexpected kind; it is ignored and kept as it is",
+                                        entry.key().toStdString(), m_file.string());
+        }
+        return;
+    }
     const std::filesystem::path aside = asideName(m_file);
     std::filesystem::rename(m_file, aside, error);
     if (error) {
         ZRLog::logger("app")->error("The settings file {} cannot be read or moved aside ({}); starting with the defaults",
-                        m_file.string(), error.message());
+                                    m_file.string(), error.message());
     } else {
         ZRLog::logger("app")->error("The settings file {} cannot be read; kept it as {} and starting with the defaults",
-                        m_file.string(), aside.string());
+                                    m_file.string(), aside.string());
     }
-    m_settings = std::make_unique<QSettings>(path, jsonFormat());
 }
 
 std::optional<std::string> QSettingsStore::string(std::string_view key) const {
-    const QVariant value = m_settings->value(qtKey(key));
-    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    const QJsonValue value = m_values.value(qtKey(key));
+    if (!value.isString()) return std::nullopt;
     return value.toString().toStdString();
 }
 
 std::optional<bool> QSettingsStore::boolean(std::string_view key) const {
-    const QVariant value = m_settings->value(qtKey(key));
-    if (value.typeId() != QMetaType::Bool) return std::nullopt;
+    const QJsonValue value = m_values.value(qtKey(key));
+    if (!value.isBool()) return std::nullopt;
     return value.toBool();
 }
 
-void QSettingsStore::setString(std::string_view key, std::string value) {
-    m_settings->setValue(qtKey(key), QString::fromStdString(value));
-    save();
+bool QSettingsStore::setString(std::string_view key, std::string value) {
+    m_values.insert(qtKey(key), QString::fromStdString(value));
+    return save();
 }
 
-void QSettingsStore::setBoolean(std::string_view key, bool value) {
-    m_settings->setValue(qtKey(key), value);
-    save();
+bool QSettingsStore::setBoolean(std::string_view key, bool value) {
+    m_values.insert(qtKey(key), value);
+    return save();
 }
 
-void QSettingsStore::save() {
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError) {
-        ZRLog::logger("app")->error("Could not save the settings to {}", m_file.string());
+bool QSettingsStore::save() {
+    QSaveFile file(QString::fromStdString(m_file.string()));
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
+    if (!saved && !m_isFailing) {
+        ZRLog::logger("app")->error("Could not save the settings to {}: {}", m_file.string(),
+                                    file.errorString().toStdString());
+    } else if (saved && m_isFailing) {
+        ZRLog::logger("app")->info("Saved the settings to {} again", m_file.string());
     }
+    m_isFailing = !saved;
+    return saved;
 }
 
 }  // namespace zoriva

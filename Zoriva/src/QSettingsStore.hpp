@@ -1,24 +1,26 @@
-// The settings store on disk: a QSettings file of JSON (one object whose
-// values are strings or booleans, so each keeps its kind across runs) at
+// The settings store on disk: a JSON object whose values are strings or
+// booleans, so each keeps its kind across runs, at
 // $XDG_CONFIG_HOME/zoriva/settings.json, or ~/.config/zoriva/settings.json.
 //
-// A file that cannot be read or is not such an object is moved aside
-// (renamed with ".broken-" and the UTC time appended), logged, and the store
-// starts empty, so Zoriva starts with its defaults. Every change is written
-// at once through a temporary file renamed over the old one, so the file is
-// always either the old settings or the new ones.
+// A file that cannot be read or is not an object is moved aside (renamed
+// with ".broken-" and the UTC time appended), logged, and the store starts
+// empty, so Zoriva starts with its defaults. A value of another kind is
+// logged, reads as unset and is written back as it was, so the rest of the
+// file counts and nothing in it is lost. Every change is written at once
+// through a temporary file flushed to disk and renamed over the old one, so
+// the file is always either the old settings or the new ones; a write that
+// fails is logged when it starts failing and tried again with the next change.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "zoriva/foundation/SettingsStore.hpp"
+#include <QJsonObject>
 
-class QSettings;
+#include "zoriva/foundation/SettingsStore.hpp"
 
 namespace zoriva {
 
@@ -41,15 +43,16 @@ public:
     std::optional<std::string> string(std::string_view key) const override;
     std::optional<bool> boolean(std::string_view key) const override;
 
-    void setString(std::string_view key, std::string value) override;
-    void setBoolean(std::string_view key, bool value) override;
+    bool setString(std::string_view key, std::string value) override;
+    bool setBoolean(std::string_view key, bool value) override;
 
 private:
     void open();
-    void save();
+    bool save();
 
     std::filesystem::path m_file;
-    std::unique_ptr<QSettings> m_settings;
+    QJsonObject m_values;
+    bool m_isFailing = false;  // the last write failed
 };
 
 }  // namespace zoriva

@@ -25,15 +25,17 @@ QImage imageOf(std::span<const std::uint8_t> bytes, std::int64_t width, std::int
 
 }  // namespace
 
-QImage stagePictureImage(const Surface& surface) {
+QImage stagePictureImage(const Surface& surface, QSize shown) {
     if (surface.width() <= 0 || surface.height() <= 0) return {};
     if (const auto pixels = surface.pixels()) {
         return imageOf(pixels->bytes, surface.width(), surface.height(), pixels->bytesPerRow);
     }
     const auto* picture = dynamic_cast<const GlSurface*>(&surface);
     if (picture == nullptr) return {};
-    const std::vector<std::uint8_t> bytes = picture->readPixels();
-    return imageOf(bytes, surface.width(), surface.height(), std::size_t(surface.width()) * 4);
+    const QSize whole(int(surface.width()), int(surface.height()));
+    const QSize read = shown.isEmpty() ? whole : whole.scaled(shown, Qt::KeepAspectRatio).boundedTo(whole).expandedTo({1, 1});
+    const std::vector<std::uint8_t> bytes = picture->readPixels(PixelSize{read.width(), read.height()});
+    return imageOf(bytes, read.width(), read.height(), std::size_t(read.width()) * 4);
 }
 
 }  // namespace zoriva

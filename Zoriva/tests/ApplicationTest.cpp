@@ -2,17 +2,22 @@
 // desk: it starts, takes intents, and however it ends (the quit intent, a
 // termination signal, the X server going away) it leaves its state saved;
 // what it saved comes back at the next start; monitors a killed Zoriva left
-// behind are gone once it runs.
+// behind are gone once it runs; a second session of the same user runs none
+// of its own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <chrono>
+#include <thread>
 
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>
 #include <xcb/randr.h>
 
 #include "RunningZoriva.hpp"
+#include "TemporaryDirectory.hpp"
 #include "zoriva/host/RandrOurMonitors.hpp"
 #include "zoriva/host/RandrSetMonitor.hpp"
 #include "zoriva/x11/XReply.hpp"
@@ -119,6 +124,32 @@ TEST_F(ApplicationTest, ASecondZorivaBringsTheFirstForwardAndEnds) {
     EXPECT_TRUE(zoriva.isRunning());
     EXPECT_EQ(zoriva.command({"--intent", "quit"}).status, 0);
     EXPECT_THAT(zoriva.finished().errors, HasSubstr("Asked to come forward"));
+}
+
+// Sessions of one user may each set their own runtime directory and settings;
+// the one Zoriva of the user still keeps its virtual display.
+TEST_F(ApplicationTest, AZorivaOfTheSameUserInAnotherSessionRunsNoneOfItsOwn) {
+    zoriva.start();
+    ASSERT_EQ(zoriva.command({"--intent", "setRoute:virtualDisplay:true"}).status, 0);
+    auto opened = x11::X11Connection::open(desk->display());
+    ASSERT_TRUE(opened.connection) << opened.error;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (host::findOurMonitors(*opened.connection).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::vector<std::string> shown = host::findOurMonitors(*opened.connection);
+    ASSERT_EQ(shown.size(), 1u);
+
+    testing::TemporaryDirectory session;
+    const Finished second = zoriva.command(
+        {}, {{"XDG_RUNTIME_DIR", QString::fromStdString(session.path().string())},
+             {"XDG_CONFIG_HOME", QString::fromStdString((session.path() / "config").string())}});
+    EXPECT_EQ(second.status, 0) << second.errors;
+    EXPECT_THAT(second.errors, HasSubstr("Zoriva already runs for this user"));
+    EXPECT_EQ(host::findOurMonitors(*opened.connection), shown);
+    EXPECT_TRUE(zoriva.isRunning());
+    EXPECT_EQ(zoriva.command({"--intent", "quit"}).status, 0);
+    EXPECT_THAT(zoriva.finished().errors, ::testing::Not(HasSubstr("Removed the stale virtual display")));
 }
 
 TEST_F(ApplicationTest, DiagnoseNamesWhereTheRunningZorivasLogGoes) {

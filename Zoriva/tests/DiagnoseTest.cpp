@@ -12,6 +12,7 @@
 #include "zoriva/host/RandrSetMonitor.hpp"
 #include "zoriva/x11/XReply.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
+#include "zoriva/wayland/testing/WaylandDesk.hpp"
 #include "zoriva/x11/testing/TestEdid.hpp"
 
 namespace zoriva {
@@ -62,6 +63,8 @@ TEST(DiagnoseTest, ListsTheMonitorsOfATwoMonitorDeskAsJson) {
     EXPECT_EQ(report["capture"]["permission"], "granted");
     EXPECT_EQ(report["capture"]["reason"], "");
     EXPECT_EQ(report["display"], desk.display());
+    EXPECT_EQ(report["session"], nlohmann::json::parse(R"({"type": "x11", "waylandDisplay": "", "displays": "randr"})"));
+    EXPECT_TRUE(report["desktop"].is_null());
 }
 
 // The compositor's context is made as the application would make it: on the
@@ -172,8 +175,48 @@ TEST(DiagnoseTest, ReportsTheVirtualDisplayAndTheStaleMonitorsOfOurs) {
                                        "  Stale virtual displays: ZORIVA-5A52-5631-07800438\n"));
 }
 
+// A GNOME Wayland session without Xwayland: the displays come from mutter,
+// the desktop's offer is listed, and every key of the X11 report is there.
+TEST(DiagnoseTest, UnderGnomeWaylandReportsTheSessionMuttersDisplaysAndWhatTheDesktopOffers) {
+    wayland::testing::WaylandDesk desk({.monitors = {{.width = 1920, .height = 1080}, {.width = 1280, .height = 1024}}});
+    std::string environment = "env -u DISPLAY";
+    for (const std::string& variable : desk.environment()) environment += " " + variable;
+    const Finished json = runZoriva(environment, "--diagnose --json");
+    ASSERT_EQ(json.status, 0);
+    const nlohmann::json report = nlohmann::json::parse(json.output);
+    EXPECT_EQ(report["session"]["type"], "wayland");
+    EXPECT_EQ(report["session"]["waylandDisplay"], desk.waylandDisplay());
+    EXPECT_EQ(report["session"]["displays"], "displayConfig");
+    ASSERT_EQ(report["displays"].size(), 2u);
+    EXPECT_EQ(report["displays"][0], nlohmann::json::parse(R"({
+        "id": "edid-0000-0000-00000000@Meta-0", "name": "MetaVendor",
+        "frame": {"x": 0.0, "y": 0.0, "width": 1920.0, "height": 1080.0},
+        "pixelSize": {"width": 1920, "height": 1080},
+        "refreshHz": 60.0, "isMain": true, "isBuiltin": false})"));
+    EXPECT_EQ(report["displays"][1]["frame"]["x"], 1920.0);
+    EXPECT_EQ(report["desktop"], nlohmann::json::parse(R"({
+        "portal": {"screenCast": 4, "sourceTypes": ["monitor", "window"],
+                   "cursorModes": ["hidden", "embedded", "metadata"], "remoteDesktop": 1},
+        "mutter": {"displayConfig": true, "screenCast": 4, "remoteDesktop": 1}})"));
+    EXPECT_EQ(report["display"], "");
+    EXPECT_EQ(report["capture"]["permission"], "denied");
+    EXPECT_THAT(report["capture"]["reason"].get<std::string>(), HasSubstr("Wayland session"));
+    EXPECT_EQ(report["hotkeys"], nlohmann::json::array());
+    EXPECT_EQ(report["virtualDisplay"]["available"], false);
+    for (const char* key : {"extensions", "opengl", "log"}) EXPECT_TRUE(report.contains(key)) << key;
+
+    const Finished text = runZoriva(environment, "--diagnose");
+    EXPECT_THAT(text.output, HasSubstr("X display none\nSession: wayland (Wayland display " + desk.waylandDisplay() +
+                                       "), displays from displayConfig\n"
+                                       "  Portal: ScreenCast 4 (sources: monitor, window; cursor: hidden, embedded, "
+                                       "metadata), RemoteDesktop 1\n"
+                                       "  mutter: DisplayConfig yes, ScreenCast 4, RemoteDesktop 1\n"));
+    EXPECT_THAT(text.output, HasSubstr("  1. MetaVendor [edid-0000-0000-00000000@Meta-0]\n"));
+}
+
 TEST(DiagnoseTest, WithoutAnXDisplayItSaysSoInOneLineAndExits2) {
-    for (const char* environment : {"env -u DISPLAY", "DISPLAY=:4093"}) {
+    for (const char* environment : {"env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE",
+                                    "env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE DISPLAY=:4093"}) {
         SCOPED_TRACE(environment);
         const Finished run = runZoriva(environment, "--diagnose --json", true);
         EXPECT_EQ(run.status, 2);

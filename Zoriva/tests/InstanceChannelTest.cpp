@@ -367,20 +367,20 @@ TEST_F(InstanceClaimTest, ProcessesStartingTogetherEndWithExactlyOneInstance) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 'r'), contenders - 1) << seen;
 }
 
-TEST(InstanceDirectoryTest, UsesTheRuntimeDirectoryOrAPrivateOneInTmp) {
+TEST(InstanceDirectoryTest, IsOnePerUserInTmpUnlessARootIsGiven) {
     struct Case {
-        std::optional<std::string> runtime;
+        std::optional<std::string> root;
         std::string directory;
     };
     const std::vector<Case> cases = {
-        {"/run/user/1000", "/run/user/1000/zoriva"},
         {std::nullopt, "/tmp/zoriva-1000"},
         {"", "/tmp/zoriva-1000"},
         {"relative/dir", "/tmp/zoriva-1000"},
+        {"/srv/desk", "/srv/desk/zoriva-1000"},
     };
     for (const Case& c : cases) {
-        const InstancePaths paths = instancePaths(c.runtime, 1000);
-        EXPECT_EQ(paths.directory, c.directory) << c.runtime.value_or("(unset)");
+        const InstancePaths paths = instancePaths(c.root, 1000);
+        EXPECT_EQ(paths.directory, c.directory) << c.root.value_or("(unset)");
         EXPECT_EQ(paths.socket, std::filesystem::path(c.directory) / "instance.sock");
         EXPECT_EQ(paths.lock, std::filesystem::path(c.directory) / "instance.lock");
     }

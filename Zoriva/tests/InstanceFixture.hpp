@@ -1,5 +1,5 @@
-// A running instance for tests: a Qt event loop, a private runtime
-// directory, the claimed instance and its server recording what it is handed.
+// A running instance for tests: a Qt event loop, a private instance root,
+// the claimed instance and its server recording what it is handed.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -21,12 +21,12 @@ struct Finished {
 
 class IntentCommandTest : public InstanceFixture {
 protected:
-    // Runs the zoriva executable with the fixture's runtime directory while
+    // Runs the zoriva executable with the fixture's instance root while
     // the event loop serves the instance.
     Finished runZoriva(const QStringList& arguments) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
+        environment.insert("ZORIVA_INSTANCE_ROOT", QString::fromStdString(runtime.path().string()));
         process.setProcessEnvironment(environment);
         process.start(ZORIVA_BINARY, arguments);
         EXPECT_TRUE(runUntil([&] { return process.state() == QProcess::NotRunning; }));
@@ -77,6 +77,7 @@ TEST_F(IntentCommandTest, ASecondPlainZorivaBringsTheFirstForward) {
     startServer();
     const Finished run = runZoriva({});
     EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "zoriva: Zoriva already runs for this user; brought it forward\n");
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(intents.empty());
 }

@@ -111,8 +111,6 @@ TEST_F(QSettingsStoreTest, ABrokenFileIsKeptAsideAndTheDefaultsUsed) {
         {"not JSON", write("hasCompletedOnboarding=true\n"), "hasCompletedOnboarding=true\n"},
         {"cut short", write(R"({"hasCompletedOnboarding": tr)"), R"({"hasCompletedOnboarding": tr)"},
         {"not an object", write(R"(["hasCompletedOnboarding"])"), R"(["hasCompletedOnboarding"])"},
-        {"a value of another kind", write(R"({"hasCompletedOnboarding": true, "n": 3})"),
-         R"({"hasCompletedOnboarding": true, "n": 3})"},
         {"binary", write(std::string("\0\xff{\x01", 4)), std::string("\0\xff{\x01", 4)},
         {"too large", write(std::string(QSettingsStore::maxFileBytes + 1, ' ')), std::nullopt},
         {"unreadable: a directory", [](const std::filesystem::path& f) { std::filesystem::create_directories(f); },
@@ -142,6 +140,81 @@ TEST_F(QSettingsStoreTest, ABrokenFileIsKeptAsideAndTheDefaultsUsed) {
         ASSERT_FALSE(log.lines().empty()) << c.name;
         EXPECT_THAT(log.lines().front().text, HasSubstr("kept it as " + aside.string())) << c.name;
         EXPECT_EQ(log.lines().front().level, LogLevel::error) << c.name;
+    }
+}
+
+// One odd value must not cost the presenter every other setting, nor be lost.
+TEST_F(QSettingsStoreTest, AValueOfAnotherKindIsIgnoredLoggedOnceAndWrittenBackAsItWas) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"hasCompletedOnboarding": true, "n": 3, "core.state.v1": {"version": 1}})";
+    LogRecorder log;
+    {
+        QSettingsStore store(file);
+        EXPECT_EQ(store.boolean("hasCompletedOnboarding"), true);
+        EXPECT_EQ(store.string("n"), std::nullopt);
+        EXPECT_EQ(store.boolean("n"), std::nullopt);
+        EXPECT_EQ(store.string("core.state.v1"), std::nullopt);
+        EXPECT_TRUE(store.setString("app.zoriva.hud.topLeft", "1,2"));
+        EXPECT_TRUE(store.setBoolean("hasCompletedOnboarding", false));
+    }
+    EXPECT_EQ(filesIn(file.parent_path()), std::vector<std::filesystem::path>{file}) << "nothing was set aside";
+    EXPECT_EQ(nlohmann::json::parse(contentsOf(file)),
+              nlohmann::json::parse(R"({"hasCompletedOnboarding": false, "n": 3, "core.state.v1": {"version": 1},
+                                        "app.zoriva.hud.topLeft": "1,2"})"));
+    std::vector<std::string> errors;
+    for (const LogLine& line : log.lines()) errors.push_back(line.text);
+    EXPECT_THAT(errors, ::testing::UnorderedElementsAre(
+                            "The setting core.state.v1 in " + file.string() +
+                                " is of an unexpected kind; it is ignored and kept as it is",
+                            "The setting n in " + file.string() + " is of an unexpected kind; it is ignored and kept as it is"));
+}
+
+// Tests run as root, whom permissions do not stop; something in the way does.
+TEST_F(QSettingsStoreTest, AWriteThatFailsSaysSoOnceAndTheNextThatWorksWritesEverything) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> breakIt;
+        std::function<void(const std::filesystem::path&)> repair;
+    };
+    const std::vector<Case> cases = {
+        {"a directory in place of the file",
+         [](const std::filesystem::path& f) {
+             std::filesystem::remove(f);
+             std::filesystem::create_directories(f / "in the way");
+         },
+         [](const std::filesystem::path& f) { std::filesystem::remove_all(f); }},
+        {"a file in place of its folder",
+         [](const std::filesystem::path& f) {
+             std::filesystem::remove_all(f.parent_path());
+             std::ofstream(f.parent_path()) << "in the way";
+         },
+         [](const std::filesystem::path& f) {
+             std::filesystem::remove(f.parent_path());
+             std::filesystem::create_directories(f.parent_path());
+         }},
+    };
+    for (const Case& c : cases) {
+        TemporaryDirectory home;
+        const std::filesystem::path settings = QSettingsStore::settingsFile(home.path().string(), std::nullopt);
+        QSettingsStore store(settings);
+        ASSERT_TRUE(store.setString("a", "1")) << c.name;
+        c.breakIt(settings);
+        LogRecorder log;
+        EXPECT_FALSE(store.setString("b", "2")) << c.name;
+        EXPECT_FALSE(store.setBoolean("c", true)) << c.name;
+        EXPECT_EQ(store.string("b"), "2") << c.name << ": kept while it cannot be written";
+        ASSERT_EQ(log.lines().size(), 1u) << c.name;
+        EXPECT_THAT(log.lines()[0].text, StartsWith("Could not save the settings to " + settings.string() + ": "))
+            << c.name;
+        EXPECT_EQ(log.lines()[0].level, LogLevel::error) << c.name;
+
+        c.repair(settings);
+        EXPECT_TRUE(store.setString("d", "4")) << c.name;
+        EXPECT_EQ(nlohmann::json::parse(contentsOf(settings)),
+                  nlohmann::json::parse(R"({"a": "1", "b": "2", "c": true, "d": "4"})"))
+            << c.name;
+        ASSERT_EQ(log.lines().size(), 2u) << c.name;
+        EXPECT_EQ(log.lines()[1].text, "Saved the settings to " + settings.string() + " again") << c.name;
     }
 }
 

@@ -33,7 +33,7 @@ Finished result(QProcess& process) {
 RunningZoriva::RunningZoriva(const std::string& display) : m_display(display) {
     std::filesystem::create_directory(m_home.path() / "runtime");
     ::chmod((m_home.path() / "runtime").c_str(), 0700);
-    m_socket = instancePaths((m_home.path() / "runtime").string(), ::getuid()).socket;
+    m_socket = instancePaths(m_home.path().string(), ::getuid()).socket;
 }
 
 RunningZoriva::~RunningZoriva() {
@@ -48,6 +48,7 @@ QProcessEnvironment RunningZoriva::environment() const {
     environment.insert("DISPLAY", QString::fromStdString(m_display));
     environment.insert("HOME", QString::fromStdString(m_home.path().string()));
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((m_home.path() / "runtime").string()));
+    environment.insert("ZORIVA_INSTANCE_ROOT", QString::fromStdString(m_home.path().string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((m_home.path() / "config").string()));
     environment.insert("XDG_CACHE_HOME", QString::fromStdString((m_home.path() / "cache").string()));
     environment.insert("MESA_SHADER_CACHE_DISABLE", "true");
@@ -71,9 +72,12 @@ void RunningZoriva::start() {
     ASSERT_TRUE(std::filesystem::exists(m_socket)) << log();
 }
 
-Finished RunningZoriva::command(const QStringList& arguments) const {
+Finished RunningZoriva::command(const QStringList& arguments,
+                                const std::vector<std::pair<QString, QString>>& session) const {
     QProcess process;
-    process.setProcessEnvironment(environment());
+    QProcessEnvironment variables = environment();
+    for (const auto& [name, value] : session) variables.insert(name, value);
+    process.setProcessEnvironment(variables);
     process.start(ZORIVA_BINARY, arguments);
     process.waitForFinished(30000);
     return result(process);

@@ -31,8 +31,9 @@ public:
 
     // Starts Zoriva and waits until its engine has started.
     void start();
-    // `zoriva ARGUMENTS…` with the same environment, to its end.
-    Finished command(const QStringList& arguments) const;
+    // `zoriva ARGUMENTS…` with the same environment, to its end; `session`
+    // sets variables on top, as another session of the same user would.
+    Finished command(const QStringList& arguments, const std::vector<std::pair<QString, QString>>& session = {}) const;
     // Waits for the started Zoriva to end.
     Finished finished(std::chrono::milliseconds patience = std::chrono::seconds(20));
     void signal(int number) const;

@@ -48,4 +48,16 @@ bool Core::load_state(std::string_view json) {
         *stage, [&] { return stage->load_state(json); }, [] { return false; });
 }
 
+std::optional<persist::Salvage> Core::salvage_state(std::string_view json) {
+    std::lock_guard lock(mutex);
+    return all_or_nothing(
+        *stage,
+        [&]() -> std::optional<persist::Salvage> {
+            persist::Salvage salvage = persist::salvage(json);
+            stage->load_salvage(salvage);
+            return salvage;
+        },
+        [] { return std::optional<persist::Salvage>{}; });
+}
+
 }  // namespace zoriva::core

@@ -178,6 +178,85 @@ std::string name_text(Enum value, const std::array<const char*, N>& names) {
     return text(names[static_cast<std::size_t>(value)]);
 }
 
+std::size_t skip_space(std::string_view text, std::size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) {
+        ++at;
+    }
+    return at;
+}
+
+// Where the first "never_share" list of `text` begins, just after its '['.
+// Inside a string those quotes would be escaped, so only a key matches.
+std::optional<std::size_t> never_share_list(std::string_view text) {
+    constexpr std::string_view key = R"("never_share")";
+    for (std::size_t found = text.find(key); found != std::string_view::npos; found = text.find(key, found + 1)) {
+        std::size_t at = skip_space(text, found + key.size());
+        if (at >= text.size() || text[at] != ':') {
+            continue;
+        }
+        at = skip_space(text, at + 1);
+        if (at < text.size() && text[at] == '[') {
+            return at + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// The whole strings of a list from `at` on, up to where it stops being one.
+std::vector<std::string> strings_from(std::string_view text, std::size_t at) {
+    std::vector<std::string> found;
+    for (at = skip_space(text, at); at < text.size() && text[at] == '"'; at = skip_space(text, at)) {
+        std::size_t end = at + 1;
+        while (end < text.size() && text[end] != '"') {
+            end += text[end] == '\\' ? 2 : 1;
+        }
+        if (end >= text.size()) {
+            break;
+        }
+        const json item = json::parse(text.substr(at, end - at + 1), nullptr, false);
+        if (!item.is_string()) {
+            break;
+        }
+        found.push_back(item.get<std::string>());
+        at = skip_space(text, end + 1);
+        if (at >= text.size() || text[at] != ',') {
+            break;
+        }
+        ++at;
+    }
+    return found;
+}
+
+// A document of this version or an earlier one keeps its marks where this
+// reader looks; a later one may keep more elsewhere.
+bool version_known(const json& document) {
+    const auto version = document.find("version");
+    return version != document.end() && version->is_number_integer() &&
+           (version->is_number_unsigned() ? version->get<std::uint64_t>() <= current_version
+                                          : version->get<std::int64_t>() == 0);
+}
+
+Salvage salvage_json(const json& document) {
+    Salvage result;
+    result.complete = version_known(document);
+    const auto marks = document.find("never_share");
+    if (marks == document.end()) {
+        return result;
+    }
+    if (!marks->is_array()) {
+        result.complete = false;
+        return result;
+    }
+    for (const json& mark : *marks) {
+        if (mark.is_string()) {
+            result.never_share.push_back(mark.get<std::string>());
+        } else {
+            result.complete = false;
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 bool SavedState::is_valid() const {
@@ -224,6 +303,14 @@ std::string encode(const SavedState& state) {
                                             {"canvas_width", text(p.canvas_width)},
                                             {"canvas_height", text(p.canvas_height)},
                                             {"desk_lift", text(p.desk_lift)}});
+    if (state.never_share_unsure) {
+        return object({{"version", text(state.version)},
+                       {"preferences", preferences},
+                       {"never_share", text(never_share)},
+                       {"never_share_unsure", "true"},
+                       {"colors", text(state.colors)},
+                       {"scenes", scene_list}});
+    }
     return object({{"version", text(state.version)},
                    {"preferences", preferences},
                    {"never_share", text(never_share)},
@@ -259,6 +346,7 @@ std::optional<SavedState> decode(std::string_view text) {
         state.never_share = read.strings(*v);
         sort_unique(state.never_share);
     }
+    if (const json* v = read.find(document, "never_share_unsure")) state.never_share_unsure = read.boolean(*v);
     if (const json* v = read.find(document, "colors")) state.colors = read.colors(*v);
     if (scenes) {
         for (const json& s : *scenes) {
@@ -272,6 +360,18 @@ std::optional<SavedState> decode(std::string_view text) {
     return state;
 }
 
+Salvage salvage(std::string_view text) {
+    const json document = json::parse(text.begin(), text.end(), nullptr, false);
+    Salvage result;
+    if (!document.is_discarded() && document.is_object()) {
+        result = salvage_json(document);
+    } else if (const auto list = never_share_list(text)) {
+        result.never_share = strings_from(text, *list);
+    }
+    sort_unique(result.never_share);
+    return result;
+}
+
 }  // namespace zoriva::core::persist
 
 namespace zoriva::core {
@@ -280,6 +380,7 @@ std::string Stage::save_state() const {
     persist::SavedState state;
     state.preferences = {layout, follow, lens, spotlight_step, canvas_width, canvas_height, desk_lift};
     state.never_share.assign(remembered->never_share.begin(), remembered->never_share.end());
+    state.never_share_unsure = remembered->never_share_unsure;
     state.colors.insert(remembered->colors.begin(), remembered->colors.end());
     for (const auto& [key, slots] : scenes.get()) {
         for (const auto& [slot, scene] : slots) {
@@ -306,6 +407,7 @@ bool Stage::load_state(std::string_view json) {
 
     Memory& memory = remembered.edit();
     memory.never_share.insert(state->never_share.begin(), state->never_share.end());
+    memory.never_share_unsure = memory.never_share_unsure || state->never_share_unsure;
     for (const auto& [id, color] : state->colors) {
         // The same limit the desk keeps, so that what is saved next loads back.
         if (memory.colors.contains(id) || memory.colors.size() < persist::max_colors) {
@@ -323,7 +425,21 @@ bool Stage::load_state(std::string_view json) {
         if (const auto color = remembered->colors.find(s.id); color != remembered->colors.end()) {
             s.color_index = color->second;
         }
-        if (s.shared && is_never_share(s.id)) {
+    }
+    apply_marks();
+    return true;
+}
+
+void Stage::load_salvage(const persist::Salvage& salvage) {
+    Memory& memory = remembered.edit();
+    memory.never_share.insert(salvage.never_share.begin(), salvage.never_share.end());
+    memory.never_share_unsure = memory.never_share_unsure || !salvage.complete;
+    apply_marks();
+}
+
+void Stage::apply_marks() {
+    for (Screen& s : edit_screens()) {
+        if (s.shared && (is_never_share(s.id) || remembered->never_share_unsure)) {
             remembered.edit().withdrawn.insert(s.id);
             s.shared = false;
             forget_display(s.id);
@@ -338,7 +454,6 @@ bool Stage::load_state(std::string_view json) {
     forget_split_suggestion();
     refresh(Motion::Cut);
     publish();
-    return true;
 }
 
 }  // namespace zoriva::core

@@ -314,6 +314,7 @@ Snapshot Stage::compose_snapshot() const {
     s.canvas_height = canvas_height;
     s.displays = describe();
     s.suggestion = suggest();
+    s.never_share_unsure = remembered->never_share_unsure;
     return s;
 }
 

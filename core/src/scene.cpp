@@ -168,6 +168,7 @@ Motion Stage::on(const command::AdjustSpotlightSize& c) {
 }
 
 Motion Stage::on(const command::SetShared& c) {
+    confirm_marks();
     return set_shared(c.display, c.shared);
 }
 
@@ -175,6 +176,7 @@ Motion Stage::on(const command::ToggleSharedNumber& c) {
     if (c.number == 0 || c.number > screens().size()) {
         return Motion::Change;
     }
+    confirm_marks();
     const Screen& s = screens()[c.number - 1];
     return set_shared(s.id, !s.shared);
 }
@@ -220,6 +222,7 @@ Motion Stage::on(const command::SetBlank& c) {
 }
 
 Motion Stage::on(const command::SetNeverShare& c) {
+    confirm_marks();
     set_never_share(c.display, c.locked);
     return Motion::Change;
 }
@@ -303,6 +306,13 @@ Motion Stage::on(const command::FrontWindow& c) {
     }
     observe_front_window(connected ? c.display : std::nullopt);
     return Motion::Reframe;
+}
+
+// A presenter who decides what is shared has seen the displays again.
+void Stage::confirm_marks() {
+    if (remembered->never_share_unsure) {
+        remembered.edit().never_share_unsure = false;
+    }
 }
 
 Motion Stage::set_shared(const std::string& display, bool share) {

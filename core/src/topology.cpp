@@ -210,63 +210,100 @@ Motion Stage::set_topology(const Topology& topology) {
     const std::vector<Display> displays = topology::sanitize(topology.displays);
     const std::vector<Screen> old = screens();
     forget_told_apart(old, displays);
-    std::vector<Screen> next;
-    std::set<std::uint32_t> in_use;
-    std::vector<std::size_t> fresh;  // indexes into next of displays never seen a moment ago
-    std::optional<std::string> returning_spotlight;
-    bool entered = false;
+    Arrivals arrivals = arrive(displays, old);
+    color_fresh(arrivals);
+    record_departures(old, arrivals.screens);
 
+    const bool first_desk = !seen_displays;
+    screen_list = Shared(std::move(arrivals.screens));
+    seen_displays = seen_displays || !screens().empty();
+    if (cursor && !is_connected(cursor->display)) {
+        cursor.reset();
+    }
+    if (front_window && front_window->display && !is_connected(*front_window->display)) {
+        front_window.reset();
+    }
+    settle_spotlight(arrivals.returning_spotlight);
+    if (first_desk) {
+        return Motion::Cut;
+    }
+    return arrivals.entered ? Motion::Enter : Motion::Change;
+}
+
+Stage::Arrivals Stage::arrive(const std::vector<Display>& displays, const std::vector<Screen>& old) {
+    Arrivals arrivals;
     for (const Display& d : displays) {
-        Screen s{d.id, d.name, d.frame, d.scale, 0, d.is_main, false, false};
         const auto stayed = std::find_if(old.begin(), old.end(), [&](const Screen& o) { return o.id == d.id; });
         const auto back = std::find_if(departed().begin(), departed().end(),
                                        [&](const Departed& gone) { return gone.screen.id == d.id; });
         if (stayed != old.end()) {
-            // One that can no longer be told from a never-share twin stops being shared.
-            s.shared = stayed->shared && !is_never_share(d.id);
-            s.blank = stayed->blank;
-            s.color_index = stayed->color_index;
-            in_use.insert(s.color_index % palette_size);
+            arrivals.screens.push_back(carry_over(d, *stayed, arrivals));
         } else if (back != departed().end()) {
-            s.color_index = back->screen.color_index;
-            s.shared = !is_never_share(d.id) && !remembered->withdrawn.contains(d.id);
-            s.blank = back->screen.blank || remembered->blanked.contains(d.id);
-            if (s.shared && back->had_spotlight) {
-                returning_spotlight = d.id;
-            }
-            in_use.insert(s.color_index % palette_size);
-            const auto index = back - departed().begin();  // before edit_departed() may copy
-            edit_departed().erase(edit_departed().begin() + index);
-            drop_leaving_tile(d.id);
+            arrivals.screens.push_back(bring_back(d, back, arrivals));
         } else {
-            drop_animation(d.id);
-            s.shared = !is_never_share(d.id) && !remembered->withdrawn.contains(d.id) &&
-                       air == Air::Slate;
-            s.blank = remembered->blanked.contains(d.id);
-            entered = entered || s.shared;
-            fresh.push_back(next.size());
+            arrivals.screens.push_back(welcome(d, arrivals));
         }
-        next.push_back(std::move(s));
     }
+    return arrivals;
+}
 
-    for (std::size_t index : fresh) {
-        if (const auto color = remembered->colors.find(next[index].id); color != remembered->colors.end()) {
-            next[index].color_index = color->second;
-            in_use.insert(color->second % palette_size);
+Screen Stage::carry_over(const Display& d, const Screen& stayed, Arrivals& arrivals) const {
+    Screen s{d.id, d.name, d.frame, d.scale, stayed.color_index, d.is_main, false, stayed.blank};
+    // One that can no longer be told from a never-share twin stops being shared.
+    s.shared = stayed.shared && !is_never_share(d.id);
+    arrivals.colors_in_use.insert(s.color_index % palette_size);
+    return s;
+}
+
+Screen Stage::bring_back(const Display& d, std::vector<Departed>::const_iterator back, Arrivals& arrivals) {
+    Screen s{d.id, d.name, d.frame, d.scale, back->screen.color_index, d.is_main, false, false};
+    s.shared = !is_never_share(d.id) && !remembered->withdrawn.contains(d.id) && !remembered->never_share_unsure;
+    s.blank = back->screen.blank || remembered->blanked.contains(d.id);
+    if (s.shared && back->had_spotlight) {
+        arrivals.returning_spotlight = d.id;
+    }
+    arrivals.colors_in_use.insert(s.color_index % palette_size);
+    const auto index = back - departed().begin();  // before edit_departed() may copy
+    edit_departed().erase(edit_departed().begin() + index);
+    drop_leaving_tile(d.id);
+    return s;
+}
+
+Screen Stage::welcome(const Display& d, Arrivals& arrivals) {
+    drop_animation(d.id);
+    Screen s{d.id, d.name, d.frame, d.scale, 0, d.is_main, false, false};
+    s.shared = !is_never_share(d.id) && !remembered->withdrawn.contains(d.id) && !remembered->never_share_unsure &&
+               air == Air::Slate;
+    s.blank = remembered->blanked.contains(d.id);
+    arrivals.entered = arrivals.entered || s.shared;
+    arrivals.fresh.push_back(arrivals.screens.size());
+    return s;
+}
+
+void Stage::color_fresh(Arrivals& arrivals) {
+    for (std::size_t index : arrivals.fresh) {
+        Screen& s = arrivals.screens[index];
+        if (const auto color = remembered->colors.find(s.id); color != remembered->colors.end()) {
+            s.color_index = color->second;
+            arrivals.colors_in_use.insert(color->second % palette_size);
         }
     }
-    for (std::size_t index : fresh) {
-        Screen& s = next[index];
+    for (std::size_t index : arrivals.fresh) {
+        Screen& s = arrivals.screens[index];
         if (remembered->colors.contains(s.id)) {
             continue;
         }
-        s.color_index = assign_color(in_use);
-        in_use.insert(s.color_index);
+        s.color_index = assign_color(arrivals.colors_in_use);
+        arrivals.colors_in_use.insert(s.color_index);
         if (remembered->colors.size() < persist::max_colors) {
             remembered.edit().colors[s.id] = s.color_index;
         }
     }
+}
 
+// A shared display that left is kept among the departed, holding the
+// spotlight's place when it had it and no earlier departure does.
+void Stage::record_departures(const std::vector<Screen>& old, const std::vector<Screen>& next) {
     bool spotlight_reserved = std::any_of(departed().begin(), departed().end(),
                                           [](const Departed& gone) { return gone.had_spotlight; });
     for (std::size_t position = 0; position < old.size(); ++position) {
@@ -279,34 +316,21 @@ Motion Stage::set_topology(const Topology& topology) {
         if (o.shared) {
             const bool had = spotlight == o.id && !spotlight_reserved;
             spotlight_reserved = spotlight_reserved || had;
-            edit_departed().push_back(
-                Departed{o, *clock, static_cast<std::uint32_t>(position + 1), had});
+            edit_departed().push_back(Departed{o, *clock, static_cast<std::uint32_t>(position + 1), had});
         }
     }
+}
 
-    const bool first_desk = !seen_displays;
-    screen_list = Shared(std::move(next));
-    seen_displays = seen_displays || !screens().empty();
-    if (cursor && !is_connected(cursor->display)) {
-        cursor.reset();
-    }
-    if (front_window && front_window->display && !is_connected(*front_window->display)) {
-        front_window.reset();
-    }
-
-    if (returning_spotlight) {
+void Stage::settle_spotlight(const std::optional<std::string>& returning) {
+    if (returning) {
         clear_had_spotlight();
-        move_spotlight(returning_spotlight, false);
-    } else {
-        const Screen* current = spotlight ? screen(*spotlight) : nullptr;
-        if (current == nullptr || !current->shared) {
-            move_spotlight(fallback_spotlight(), false);
-        }
+        move_spotlight(returning, false);
+        return;
     }
-    if (first_desk) {
-        return Motion::Cut;
+    const Screen* current = spotlight ? screen(*spotlight) : nullptr;
+    if (current == nullptr || !current->shared) {
+        move_spotlight(fallback_spotlight(), false);
     }
-    return entered ? Motion::Enter : Motion::Change;
 }
 
 }  // namespace zoriva::core

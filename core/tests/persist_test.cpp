@@ -72,6 +72,7 @@ TEST(Persist, DocumentsThatAreValid) {
         with_scene(R"({"displays":["A","B"],)" + valid_scene_fields + "}"),
         with_scene(R"({"displays":["A"],"spotlight":null,)" + valid_scene_fields + "}"),
         R"({"version":1,"never_share":["A","A","B"]})",
+        R"({"version":1,"never_share":["A"],"never_share_unsure":true})",
     };
     for (const std::string& text : cases) {
         EXPECT_TRUE(persist::decode(text).has_value()) << text;
@@ -113,6 +114,7 @@ TEST(Persist, DocumentsThatAreNotValid) {
         with_preference(R"("desk_lift":1)"),
         R"({"version":1,"never_share":"A"})",
         R"({"version":1,"never_share":[1]})",
+        R"({"version":1,"never_share_unsure":1})",
         R"({"version":1,"colors":{"A":-1}})",
         R"({"version":1,"colors":{"A":1.5}})",
         R"({"version":1,"colors":[]})",
@@ -151,6 +153,39 @@ TEST(Persist, AHugeStringIsReadWithoutHarm) {
     const auto state = persist::decode(huge);
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->never_share.front().size(), 50'000'000u);
+}
+
+TEST(Persist, SalvageReadsTheMarksOfADamagedDocumentAsFarAsItCan) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> never_share;
+        bool complete;
+    };
+    const std::string head = R"({"version":1,"preferences":{"layout":"desk"},)";
+    const Case cases[] = {
+        {"a bad field elsewhere", head + R"("never_share":["B","A"],"colors":{"A":-1}})", {"A", "B"}, true},
+        {"no marks at all", R"({"version":1,"colors":{"A":-1}})", {}, true},
+        {"a later version", R"({"version":2,"never_share":["A"]})", {"A"}, false},
+        {"a version that is no integer", R"({"version":1.0,"never_share":["A"]})", {"A"}, false},
+        {"no version", R"({"never_share":["A"]})", {"A"}, false},
+        {"a mark that is no string", R"({"version":1,"never_share":["A",3,"B"]})", {"A", "B"}, false},
+        {"marks that are no list", R"({"version":1,"never_share":"A"})", {}, false},
+        {"not an object", R"(["never_share"])", {}, false},
+        {"cut in a mark", head + R"("never_share":["A","B)", {"A"}, false},
+        {"cut after a comma", head + R"("never_share":["A",)", {"A"}, false},
+        {"cut after the marks", head + R"("never_share" : [ "A" , "B\"C" ],"colors":{"A":)", {"A", "B\"C"}, false},
+        {"cut before the marks", head, {}, false},
+        {"a look-alike in a string", R"({"version":1,"preferences":{"x":"\"never_share\":[\"Z\"]"},"never_share":["A")",
+         {"A"}, false},
+        {"not JSON", "never_share: A", {}, false},
+        {"empty", "", {}, false},
+    };
+    for (const Case& c : cases) {
+        const persist::Salvage salvage = persist::salvage(c.text);
+        EXPECT_EQ(salvage.never_share, c.never_share) << c.name;
+        EXPECT_EQ(salvage.complete, c.complete) << c.name;
+    }
 }
 
 class LoadState : public ::testing::Test {
@@ -304,6 +339,50 @@ TEST_F(LoadState, UnsharingSeveralMarkedDisplaysMovesTheSpotlightOnce) {
         if (const auto* moved = std::get_if<event::SpotlightMoved>(&e)) moved_to.push_back(moved->display);
     }
     EXPECT_EQ(moved_to, std::vector<std::string>{"C"}) << "never by way of a display about to be unshared";
+}
+
+TEST_F(LoadState, ASalvageWithAllItsMarksKeepsEveryOtherDisplayShared) {
+    const auto salvage = core.salvage_state(R"({"version":1,"never_share":["B"],"colors":{"A":-1}})");
+    ASSERT_TRUE(salvage.has_value());
+    EXPECT_TRUE(salvage->complete);
+    const Snapshot snapshot = core.snapshot();
+    EXPECT_TRUE(snapshot.displays[0].shared);
+    EXPECT_FALSE(snapshot.displays[1].shared);
+    EXPECT_TRUE(snapshot.displays[1].never_share);
+    EXPECT_TRUE(snapshot.displays[2].shared);
+    EXPECT_EQ(core.save_state().find("never_share_unsure"), std::string::npos);
+}
+
+// Marks lost with a damaged document may have covered any display, so none
+// is shared until the presenter decides, even across a restart.
+TEST_F(LoadState, AfterAnIncompleteSalvageNothingIsSharedUntilThePresenterDecides) {
+    const auto salvage = core.salvage_state(R"({"version":1,"never_share":["B","C)");
+    ASSERT_TRUE(salvage.has_value());
+    EXPECT_EQ(salvage->never_share, std::vector<std::string>{"B"});
+    EXPECT_FALSE(salvage->complete);
+    for (const DisplayState& d : core.snapshot().displays) EXPECT_FALSE(d.shared) << d.id;
+    EXPECT_EQ(core.snapshot().spotlight, std::nullopt);
+
+    Core next_start;
+    ASSERT_TRUE(next_start.load_state(core.save_state())) << core.save_state();
+    next_start.dispatch(command::SetTopology{three_wide()}, 0);
+    for (Core* c : {&core, &next_start}) {
+        Topology grown = three_wide();
+        grown.displays.push_back(display("D", 5760));
+        c->dispatch(command::SetTopology{grown}, 2);
+        for (const DisplayState& d : c->snapshot().displays) EXPECT_FALSE(d.shared) << d.id;
+    }
+
+    core.dispatch(command::SetShared{"C", true}, 3);
+    EXPECT_TRUE(core.snapshot().displays[2].shared) << "C's mark was lost, and the presenter chose to share it";
+    Topology more = three_wide();
+    more.displays.push_back(display("D", 5760));
+    more.displays.push_back(display("E", 7680));
+    core.dispatch(command::SetTopology{more}, 4);
+    EXPECT_TRUE(core.snapshot().displays[4].shared) << "displays join as before once the presenter has decided";
+    EXPECT_FALSE(core.snapshot().displays[0].shared);
+    EXPECT_FALSE(core.snapshot().displays[1].shared);
+    EXPECT_EQ(core.save_state().find("never_share_unsure"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "zoriva/ui/AirAction.hpp"
 #include "zoriva/ui/AirPresentation.hpp"
 #include "zoriva/ui/MainWindowWords.hpp"
+#include "zoriva/ui/NoticeWords.hpp"
 #include "zoriva/ui/PopoverWords.hpp"
 #include "zoriva/ui/RoutePresentation.hpp"
 #include "zoriva/ui/ZRFormat.hpp"
@@ -42,6 +43,15 @@ std::string_view statusLine(const StageModel& model, bool hasFrame) {
     return {};
 }
 
+std::string noticeText(const std::vector<StageNotice>& notices) {
+    std::string text;
+    for (const StageNotice notice : notices) {
+        if (!text.empty()) text += '\n';
+        text += NoticeWords::text(notice);
+    }
+    return text;
+}
+
 }  // namespace
 
 AirPanel::AirPanel(StageModel& model, Clock now, Options options, QWidget* parent)
@@ -54,6 +64,7 @@ AirPanel::AirPanel(StageModel& model, Clock now, Options options, QWidget* paren
       m_timer(new QLabel(this)),
       m_spoken(mutedLabel(this)),
       m_status(mutedLabel(this)),
+      m_notices(new QLabel(this)),
       m_primary(new ActionButton(m_now, this)),
       m_escape(new ActionButton(m_now, this)),
       m_hold(new ActionButton(m_now, this)),
@@ -65,6 +76,7 @@ AirPanel::AirPanel(StageModel& model, Clock now, Options options, QWidget* paren
     m_word->setFont(ZRType::airWord(font()));
     m_timer->setFont(ZRType::code(font()));
     m_status->setFont(ZRType::caption(font()));
+    m_notices->setWordWrap(true);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(ZRDesign::spacing);
@@ -86,6 +98,7 @@ AirPanel::AirPanel(StageModel& model, Clock now, Options options, QWidget* paren
     column->addLayout(header);
     column->addWidget(m_spoken);
     column->addWidget(m_status);
+    column->addWidget(m_notices);
     column->addSpacing(ZRDesign::spacing);
     column->addLayout(buttons);
 
@@ -112,6 +125,9 @@ void AirPanel::refresh() {
     const std::string_view status = statusLine(m_model, m_frames.hasFrame());
     m_status->setText(qt(status));
     m_status->setVisible(!status.empty());
+    const std::string notices = noticeText(m_model.notices());
+    m_notices->setText(qt(notices));
+    m_notices->setVisible(!notices.empty());
 
     m_primary->setAction(buttonAction(AirAction::primary(air), air));
     const auto escape = AirAction::escape(air);

@@ -12,6 +12,7 @@ InterfaceShell::~InterfaceShell() = default;
 void InterfaceShell::start() {
     if (TrayItem::isAvailable()) {
         m_tray = std::make_unique<TrayItem>(m_model, m_now);
+        if (m_previewReader) m_tray->popover().preview().setPixelReader(m_previewReader);
         m_tray->show();
     } else {
         // Without a tray the main window is the way in; it stays reachable
@@ -35,6 +36,7 @@ void InterfaceShell::bringForward() { m_mainWindow.bringForward(); }
 void InterfaceShell::setKeymap(const std::vector<KeymapEntry>& entries) { m_mainWindow.view().setKeymap(entries); }
 
 void InterfaceShell::setPreviewReader(const StagePreview::PixelReader& reader) {
+    m_previewReader = reader;
     m_mainWindow.view().preview().setPixelReader(reader);
     if (m_tray) m_tray->popover().preview().setPixelReader(reader);
 }

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QWindow>
 
 #include "zoriva/foundation/ZRPalette.hpp"
 #include "zoriva/widgets/ZRColor.hpp"
@@ -52,7 +53,7 @@ StagePreview::~StagePreview() { m_feed.unregisterLayer(m_layer); }
 
 void StagePreview::setPixelReader(PixelReader reader) { m_reader = std::move(reader); }
 
-QImage StagePreview::cpuPixels(const Surface& surface) {
+QImage StagePreview::cpuPixels(const Surface& surface, QSize) {
     const auto pixels = surface.pixels();
     if (!pixels || surface.width() <= 0 || surface.height() <= 0) return {};
     const auto rowBytes = std::size_t(surface.width()) * 4;
@@ -67,6 +68,7 @@ QImage StagePreview::cpuPixels(const Surface& surface) {
 
 void StagePreview::received(std::shared_ptr<Surface> surface) {
     m_latest = std::move(surface);
+    m_isConverted = false;
     if (!m_latest) {
         // A cleared feed shows at once: the picture is gone, not late.
         m_refresh.stop();
@@ -78,15 +80,23 @@ void StagePreview::received(std::shared_ptr<Surface> surface) {
 }
 
 void StagePreview::refreshNow() {
-    if (!m_latest || !isVisible()) return;
+    if (!m_latest || m_isConverted || !isOnScreen()) return;
+    const QSize target = size() * devicePixelRatioF();
     QImage image;
     {
         const UseOf use(*m_latest);
-        image = m_reader(*m_latest);
+        image = m_reader(*m_latest, target);
     }
-    const QSize target = size() * devicePixelRatioF();
     m_picture = image.isNull() ? QImage{} : image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_isConverted = true;
     update();
+}
+
+// A minimised or covered window is still visible to Qt; only exposure says
+// that someone can see it.
+bool StagePreview::isOnScreen() const {
+    const QWindow* shownIn = window()->windowHandle();
+    return isVisible() && shownIn != nullptr && shownIn->isExposed();
 }
 
 QSize StagePreview::sizeHint() const {
@@ -97,7 +107,21 @@ int StagePreview::heightForWidth(int width) const { return int(width / aspect + 
 
 void StagePreview::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The top-level's window exists from its first show; exposure arrives on it.
+    if (QWindow* shownIn = window()->windowHandle()) shownIn->installEventFilter(this);
     if (m_latest && !m_refresh.isActive()) m_refresh.start(0);
+}
+
+// The picture was read at the old size.
+void StagePreview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_isConverted = false;
+    if (m_latest && !m_refresh.isActive()) m_refresh.start();
+}
+
+bool StagePreview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && m_latest && !m_isConverted && !m_refresh.isActive()) m_refresh.start(0);
+    return QWidget::eventFilter(watched, event);
 }
 
 void StagePreview::paintEvent(QPaintEvent*) {

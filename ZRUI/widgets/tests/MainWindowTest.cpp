@@ -18,6 +18,7 @@
 #include "zoriva/ui/LayoutWords.hpp"
 #include "zoriva/ui/LensWords.hpp"
 #include "zoriva/ui/MainWindowWords.hpp"
+#include "zoriva/ui/NoticeWords.hpp"
 #include "zoriva/ui/PermissionWords.hpp"
 #include "zoriva/ui/RoutePresentation.hpp"
 #include "zoriva/ui/ZRFormat.hpp"
@@ -132,6 +133,19 @@ TEST_F(MainWindowTest, ShowsEverySectionInZRUIsWords) {
     testing::stage(model, AirState::slate, PermissionState::denied);
     EXPECT_TRUE(view.showsPermissionCard());
     EXPECT_THAT(testing::visibleWords(view), UnorderedElementsAreArray(expectedWords(model, true)));
+}
+
+TEST_F(MainWindowTest, ShowsTheEnginesNoticesForAsLongAsTheyHold) {
+    testing::stage(model, AirState::live);
+    const std::string saving(NoticeWords::text(StageNotice::saveFailed));
+    const std::string marks(NoticeWords::text(StageNotice::neverShareUnsure));
+    model.setNotices({StageNotice::saveFailed, StageNotice::neverShareUnsure});
+    EXPECT_THAT(testing::visibleWords(view), ::testing::Contains(saving + "\n" + marks));
+    model.setNotices({StageNotice::neverShareUnsure});
+    EXPECT_THAT(testing::visibleWords(view), ::testing::Contains(marks));
+    EXPECT_THAT(testing::visibleWords(view), ::testing::Not(::testing::Contains(saving)));
+    model.setNotices({});
+    EXPECT_THAT(testing::visibleWords(view), ::testing::Not(::testing::Contains(marks)));
 }
 
 TEST_F(MainWindowTest, ClicksOnTheDeskMapFollowTheDisplayKeyRules) {
@@ -270,6 +284,7 @@ TEST_P(MainWindowImageTest, LooksAsItDidInBothAppearances) {
         applyAppearance(view, appearance);
         view.resize(900, view.sizeHint().height());
         view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         view.preview().refreshNow();
         const std::string name = std::string("main-window-") + GetParam().name +
                                  (appearance == Appearance::light ? "-light" : "-dark");

@@ -14,6 +14,7 @@
 #include "zoriva/ui/FollowWords.hpp"
 #include "zoriva/ui/LensWords.hpp"
 #include "zoriva/ui/MainWindowWords.hpp"
+#include "zoriva/ui/NoticeWords.hpp"
 #include "zoriva/ui/PermissionWords.hpp"
 #include "zoriva/ui/PopoverWords.hpp"
 #include "zoriva/ui/ZRFormat.hpp"
@@ -68,6 +69,19 @@ TEST_F(PopoverTest, ShowsTheControlsOfEachAirStateInItsOwnWords) {
         EXPECT_FALSE(popover.showsPermissionCard());
         EXPECT_THAT(testing::visibleWords(popover), UnorderedElementsAreArray(controlWords(air))) << int(air);
     }
+}
+
+TEST_F(PopoverTest, ShowsTheEnginesNoticesForAsLongAsTheyHold) {
+    testing::stage(model, AirState::live);
+    const std::string saving(NoticeWords::text(StageNotice::saveFailed));
+    const std::string marks(NoticeWords::text(StageNotice::neverShareUnsure));
+    model.setNotices({StageNotice::saveFailed, StageNotice::neverShareUnsure});
+    EXPECT_THAT(testing::visibleWords(popover), ::testing::Contains(saving + "\n" + marks));
+    model.setNotices({StageNotice::neverShareUnsure});
+    EXPECT_THAT(testing::visibleWords(popover), ::testing::Contains(marks));
+    EXPECT_THAT(testing::visibleWords(popover), ::testing::Not(::testing::Contains(saving)));
+    model.setNotices({});
+    EXPECT_THAT(testing::visibleWords(popover), ::testing::Not(::testing::Contains(marks)));
 }
 
 TEST_F(PopoverTest, SaysWhyNothingReachesTheCall) {
@@ -171,6 +185,7 @@ TEST_F(PopoverTest, PopsUpBesideTheTrayIconInsideTheScreen) {
 TEST_F(PopoverTest, ThePreviewShowsTheLatestPictureAndClearsAtOnce) {
     testing::stage(model, AirState::live);
     popover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
     popover.preview().refreshNow();
     const QImage shown = popover.preview().picture();
     ASSERT_FALSE(shown.isNull());
@@ -196,6 +211,7 @@ TEST_P(PopoverImageTest, LooksAsItDidInBothAppearances) {
         Popover popover(model, [] { return testing::now; });
         applyAppearance(popover, appearance);
         popover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
         popover.preview().refreshNow();
         const std::string name = std::string("popover-") + GetParam().name +
                                  (appearance == Appearance::light ? "-light" : "-dark");

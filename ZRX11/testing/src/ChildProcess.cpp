@@ -1,8 +1,10 @@
-#include "ChildProcess.hpp"
+#include "zoriva/x11/testing/ChildProcess.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,9 +28,11 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void becomeChild(pid_t parent, int output, int keep, char* const* argv, char* const* envp) {
+[[noreturn]] void becomeChild(pid_t parent, pid_t group, int output, int keep, char* const* argv,
+                              char* const* envp) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(127);
+    if (group >= 0 && setpgid(0, group) != 0) _exit(127);
     const int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
@@ -47,7 +51,17 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 ChildProcess::ChildProcess(const Launch& launch) {
     std::vector<std::string> arguments = launch.arguments;
     std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    const auto isReplaced = [&launch](std::string_view name) {
+        const auto named = [name](const std::string& given) {
+            return given.size() > name.size() && given.starts_with(name) && given[name.size()] == '=';
+        };
+        return std::find(launch.unset.begin(), launch.unset.end(), name) != launch.unset.end() ||
+               std::any_of(launch.environment.begin(), launch.environment.end(), named);
+    };
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (!isReplaced(text.substr(0, text.find('=')))) environment.emplace_back(text);
+    }
     environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
     const std::vector<char*> argv = pointers(arguments);
     const std::vector<char*> envp = pointers(environment);
@@ -58,7 +72,7 @@ ChildProcess::ChildProcess(const Launch& launch) {
 
     const pid_t parent = getpid();
     m_pid = fork();
-    if (m_pid == 0) becomeChild(parent, output, launch.keepDescriptor, argv.data(), envp.data());
+    if (m_pid == 0) becomeChild(parent, launch.processGroup, output, launch.keepDescriptor, argv.data(), envp.data());
     const int forkError = errno;
     close(output);
     if (m_pid < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(forkError));

@@ -73,7 +73,7 @@ std::string readDisplayNumber(int descriptor) {
 
 }  // namespace
 
-DeskServer::DeskServer() : m_directory(makeDirectory()) {
+DeskServer::DeskServer(const std::vector<std::string>& withoutExtensions) : m_directory(makeDirectory()) {
     try {
         // Xorg reads the system's snippets unless -configdir names a directory
         // holding at least one file.
@@ -86,11 +86,15 @@ DeskServer::DeskServer() : m_directory(makeDirectory()) {
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         const std::string dir = m_directory.string();
+        std::vector<std::string> arguments{"Xorg", "-config", dir + "/xorg.conf", "-configdir", dir + "/conf.d",
+                                           "-logfile", dir + "/xorg.log", "-displayfd", "3", "-noreset",
+                                           "-nolisten", "tcp", "-sharevts", "-novtswitch"};
+        for (const std::string& extension : withoutExtensions) {
+            arguments.insert(arguments.end(), {"-extension", extension});
+        }
         try {
             m_xorg = std::make_unique<ChildProcess>(ChildProcess::Launch{
-                .arguments = {"Xorg", "-config", dir + "/xorg.conf", "-configdir", dir + "/conf.d",
-                              "-logfile", dir + "/xorg.log", "-displayfd", "3", "-noreset",
-                              "-nolisten", "tcp", "-sharevts", "-novtswitch"},
+                .arguments = std::move(arguments),
                 .outputFile = dir + "/xorg.out",
                 .keepDescriptor = ready[1]});
         } catch (...) {

@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "ChildProcess.hpp"
+#include "zoriva/x11/testing/ChildProcess.hpp"
 
 namespace zoriva::x11::testing {
 
@@ -16,7 +17,8 @@ class DeskServer {
 public:
     // Starts Xorg and waits until it accepts connections. Throws
     // std::runtime_error with the server log's last lines when it does not.
-    DeskServer();
+    // `withoutExtensions` are switched off on the server's command line.
+    explicit DeskServer(const std::vector<std::string>& withoutExtensions = {});
     ~DeskServer();
     DeskServer(const DeskServer&) = delete;
     DeskServer& operator=(const DeskServer&) = delete;

@@ -81,7 +81,7 @@ std::uint32_t Pattern::at(std::int32_t x, std::int32_t y) const {
     return pixels[std::size_t(row) * width + column];
 }
 
-HeadlessDesk::HeadlessDesk(DeskOptions options) : m_server(std::make_unique<DeskServer>()) {
+HeadlessDesk::HeadlessDesk(DeskOptions options) : m_server(std::make_unique<DeskServer>(options.withoutExtensions)) {
     m_connection.reset(xcb_connect(m_server->display().c_str(), nullptr));
     if (xcb_connection_has_error(m_connection.get())) fail("Cannot connect to the desk " + display());
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data->root;

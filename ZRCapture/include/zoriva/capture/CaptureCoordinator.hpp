@@ -9,9 +9,11 @@
 // rebuilt, up to three times `launchRetryDelay` apart while the application
 // is not yet in the platform's content.
 //
-// Made with `make`: receivers and timers hold the coordinator weakly. The
-// destructor drops submissions that have not begun, waits for the running
-// one, detaches every stream without waiting for it and empties the store.
+// Made with `make`: receivers and timers hold the coordinator weakly, and a
+// platform thread that took hold of it leaves the last reference to the main
+// loop, so it is never destroyed on a stream's thread. The destructor drops
+// submissions that have not begun, waits for the running one, detaches every
+// stream without waiting for it and empties the store.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,10 @@
 //
 // A monitor outlives the client that made it, so a host that was killed
 // leaves its monitor behind; the application removes such stale monitors
-// when it starts, before it starts a host of its own.
+// when it starts, before it starts a host of its own. A host that runs owns
+// the selection named by `liveMarkName` for its monitor; the X server lets
+// go of it when the host's connection ends, however it ends, so a monitor
+// whose mark has an owner is alive and never removed.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +28,15 @@ std::string monitorName(std::uint32_t vendorID, std::uint32_t productID, std::ui
 // Names made by monitorName with our vendor and product, exactly.
 bool isOurMonitorName(std::string_view name);
 
+// The selection a running host owns for the monitor `monitorName`.
+std::string liveMarkName(std::string_view monitorName);
+
 // The names of our monitors on the connection's screen, in GetMonitors
 // order; empty when RandR cannot be asked.
 std::vector<std::string> findOurMonitors(x11::X11Connection& connection);
 
-// Deletes every monitor of ours and returns the names it deleted, logging
-// each once. Only for a moment when no host of this session runs: a live
-// host's monitor looks just the same.
+// Deletes every monitor of ours that no running host marks as its own and
+// returns the names it deleted, logging each once.
 std::vector<std::string> removeStaleMonitors(x11::X11Connection& connection);
 
 }  // namespace zoriva::host

@@ -6,7 +6,8 @@
 // outputs, starting an output again once when it cannot show a picture and
 // taking it off when it still cannot; keeps capture matched to the core's needs (150 ms after the last
 // change); saves the core's state (1 s after the last change, at once after
-// a never-share change); and publishes what the interface shows into `model`.
+// a never-share change, again every 5 s for a minute while saving fails);
+// and publishes what the interface shows into `model`.
 //
 // Main thread only, except the capture callbacks, which only raise a flag or
 // hop to the main loop. Made with `make`: every hook holds the engine weakly.
@@ -69,6 +70,8 @@ public:
     static constexpr std::string_view stateKey = "core.state.v1";
     static constexpr double reconcileDelay = 0.15;         // seconds after the last need change
     static constexpr double persistDelay = 1.0;            // seconds after the last change
+    static constexpr double saveRetryDelay = 5.0;          // seconds after a failed save
+    static constexpr int saveRetries = 12;                 // then only the next change tries again
     static constexpr double permissionPollInterval = 1.5;  // seconds
     static constexpr double framesPerSecond = 30;
     static constexpr std::size_t framesInFlightLimit = 3;  // renders whose frames stay alive
@@ -189,8 +192,12 @@ private:
 
     // Saving and publishing.
     void schedulePersist();
+    void scheduleSave(double delay);
     void saveState();
+    // Where the unreadable saved state `text` is kept: the first free key beside the state's.
+    std::string keepAside(const std::string& text);
     void publishSnapshot();
+    void publishNotices(const core::Snapshot& published);
 
     // The frame clock and drawing.
     void installDisplayLink();
@@ -236,6 +243,7 @@ private:
     std::optional<Scheduler::TimerID> m_reconcileTask;
     std::set<std::string> m_reconciledNeverShare;  // the never-share displays capture last heard of
     std::optional<Scheduler::TimerID> m_saveTask;
+    int m_failedSaves = 0;  // in a row; none since the last save that worked
     std::optional<Scheduler::TimerID> m_permissionTimer;
     std::shared_ptr<FramesArrived> m_framesArrived = std::make_shared<FramesArrived>();
     std::deque<std::vector<CapturedFrame>> m_framesInFlight;

@@ -16,8 +16,8 @@ public:
     std::optional<std::string> string(std::string_view key) const override;
     std::optional<bool> boolean(std::string_view key) const override;
 
-    void setString(std::string_view key, std::string value) override;
-    void setBoolean(std::string_view key, bool value) override;
+    bool setString(std::string_view key, std::string value) override;
+    bool setBoolean(std::string_view key, bool value) override;
 
 private:
     std::map<std::string, std::variant<std::string, bool>, std::less<>> m_values;

@@ -17,8 +17,10 @@ public:
     virtual std::optional<std::string> string(std::string_view key) const = 0;
     virtual std::optional<bool> boolean(std::string_view key) const = 0;
 
-    virtual void setString(std::string_view key, std::string value) = 0;
-    virtual void setBoolean(std::string_view key, bool value) = 0;
+    // False when the change could not be stored for the next run; the store
+    // keeps it and writes it again with the next change.
+    virtual bool setString(std::string_view key, std::string value) = 0;
+    virtual bool setBoolean(std::string_view key, bool value) = 0;
 };
 
 }  // namespace zoriva

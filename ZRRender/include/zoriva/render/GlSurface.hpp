@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "zoriva/foundation/PixelSize.hpp"
 #include "zoriva/foundation/Surface.hpp"
 #include "zoriva/render/GlContext.hpp"
 
@@ -30,6 +31,11 @@ public:
     // The pixels as BGRA bytes, rows top to bottom without padding; empty when
     // they cannot be read. Waits for the GPU.
     std::vector<std::uint8_t> readPixels() const;
+    // The pixels scaled to `size` on the GPU, so that only the small picture
+    // crosses to the CPU: halved by exact 2:1 box filters while an axis is at
+    // least twice as large as wanted, then resampled bilinearly. The same
+    // layout as readPixels; empty when `size` is not positive.
+    std::vector<std::uint8_t> readPixels(PixelSize size) const;
 
 private:
     GlSurface(std::shared_ptr<const GlContext> context, std::int64_t width, std::int64_t height,

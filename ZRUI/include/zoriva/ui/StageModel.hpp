@@ -1,6 +1,6 @@
 // The one observable model every surface of the interface draws from. The
-// engine writes the snapshot, displays, permission, routes and on-air time;
-// the interface owns the rest. Assigning a value equal to the current one
+// engine writes the snapshot, displays, permission, routes, on-air time and
+// notices; the interface owns the rest. Assigning a value equal to the current one
 // notifies nobody, so an unchanged snapshot costs no redraw. Main thread only.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "zoriva/foundation/DisplayDescriptor.hpp"
 #include "zoriva/foundation/PermissionState.hpp"
 #include "zoriva/foundation/RouteStatus.hpp"
+#include "zoriva/foundation/StageNotice.hpp"
 #include "zoriva/foundation/StageSnapshot.hpp"
 #include "zoriva/foundation/UserIntent.hpp"
 #include "zoriva/ui/PreviewFeed.hpp"
@@ -23,7 +24,7 @@ namespace zoriva {
 class StageModel {
 public:
     // The stored value that changed, passed to observers.
-    enum class Field : std::uint8_t { snapshot, displays, permission, routes, liveSince, isHUDVisible };
+    enum class Field : std::uint8_t { snapshot, displays, permission, routes, liveSince, isHUDVisible, notices };
 
     using Observer = std::function<void(Field)>;
     using ObserverID = std::uint64_t;
@@ -36,6 +37,8 @@ public:
     // Seconds on the media clock when the picture last went on air.
     std::optional<double> liveSince() const { return m_liveSince; }
     bool isHUDVisible() const { return m_isHUDVisible; }
+    // In the order the engine raised them, each once.
+    const std::vector<StageNotice>& notices() const { return m_notices; }
     PreviewFeed& preview() { return m_preview; }
 
     void setSnapshot(StageSnapshot snapshot);
@@ -44,6 +47,7 @@ public:
     void setRoutes(std::vector<RouteStatus> routes);
     void setLiveSince(std::optional<double> liveSince);
     void setHUDVisible(bool isVisible);
+    void setNotices(std::vector<StageNotice> notices);
 
     // The number of snapshot tiles that are shared.
     std::size_t sharedCount() const;
@@ -69,6 +73,7 @@ private:
     std::vector<RouteStatus> m_routes{};
     std::optional<double> m_liveSince{};
     bool m_isHUDVisible = false;
+    std::vector<StageNotice> m_notices{};
     PreviewFeed m_preview{};
     SendHandler m_send{};
     std::vector<std::pair<ObserverID, Observer>> m_observers{};

@@ -112,6 +112,9 @@ struct Snapshot {
     std::uint32_t canvas_height = 1080;
     std::vector<DisplayState> displays;  // desk order
     std::optional<Suggestion> suggestion;
+    // Never-share marks may have been lost: displays join unshared until the
+    // presenter shares or marks one.
+    bool never_share_unsure = false;
     std::uint64_t revision = 0;
 
     bool operator==(const Snapshot&) const = default;

@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "zoriva/core/api.hpp"
+#include "zoriva/core/persist.hpp"
 
 namespace zoriva::core {
 
@@ -34,6 +36,11 @@ public:
     std::string save_state() const;
     // False, changing nothing, unless `json` is a valid saved state.
     bool load_state(std::string_view json);
+    // For a document `load_state` refused: adds the never-share marks it
+    // still holds and, unless they are complete, keeps displays unshared
+    // until the presenter decides what to share. What was read; none, changing
+    // nothing, if the call failed.
+    std::optional<persist::Salvage> salvage_state(std::string_view json);
 
 private:
     mutable std::mutex mutex;

@@ -47,6 +47,9 @@ struct SavedState {
     std::uint32_t version = current_version;
     Preferences preferences;
     std::vector<std::string> never_share;
+    // The marks came from a damaged document and may be incomplete; written
+    // only when true, so documents without it read as they always did.
+    bool never_share_unsure = false;
     std::map<std::string, std::uint32_t> colors;
     std::vector<SavedScene> scenes;
 
@@ -63,5 +66,21 @@ std::string encode(const SavedState& state);
 // None unless the text is exactly one valid document (trailing white space
 // allowed; no byte-order mark). Never throws.
 std::optional<SavedState> decode(std::string_view text);
+
+// What a document `decode` refuses still says about never-share marks.
+struct Salvage {
+    std::vector<std::string> never_share;  // sorted, no duplicates
+    // Every mark the document held is here: it is JSON, of this version or
+    // an earlier one, and its marks are a list of strings (or absent).
+    bool complete = false;
+
+    bool operator==(const Salvage&) const = default;
+};
+
+// Reads the marks of a damaged document as far as they can be read: from the
+// JSON when it parses, else every whole string of the first "never_share"
+// list in the text, which a cut-off document keeps up to where it stops.
+// A damaged text is never complete. Never throws.
+Salvage salvage(std::string_view text);
 
 }  // namespace zoriva::core::persist

@@ -55,6 +55,9 @@ using IdSet = std::set<std::string, std::less<>>;
 struct Memory {
     std::map<std::string, std::uint32_t, std::less<>> colors;  // at most 256 entries
     IdSet never_share;                                        // never weakened by a load
+    // Marks may have been lost with a damaged document: displays join the
+    // desk not shared until the presenter shares or marks one by hand.
+    bool never_share_unsure = false;
     IdSet withdrawn;                                          // explicitly stopped sharing
     IdSet blanked;
     // Connected twins of never-share displays that the presenter said are
@@ -142,6 +145,9 @@ public:
     std::vector<Event> drain_events();
     std::string save_state() const;
     bool load_state(std::string_view json);
+    // Adds the marks a damaged document still holds; unless they are
+    // complete, shared displays stop being shared (see Memory).
+    void load_salvage(const persist::Salvage& salvage);
 
     // A plan with no tiles that says a call failed.
     RenderPlan neutral_plan() const;
@@ -232,6 +238,10 @@ private:
     void clear_had_spotlight();
     Motion set_blank(const std::string& display, bool blank);
     void set_never_share(const std::string& display, bool locked);
+    void confirm_marks();
+    // After marks were added: unshares what they now cover, moving the
+    // spotlight once, and starts the picture afresh.
+    void apply_marks();
     Setup setup() const;
     void save_scene(std::uint32_t slot);
     std::size_t scene_count() const;
@@ -263,6 +273,22 @@ private:
     void unshare_indistinct();
     // Forgets the twins told apart in every family that gains or loses a display.
     void forget_told_apart(const std::vector<Screen>& before, const std::vector<Display>& after);
+    // The screens of a new topology, each carried over, back from leaving or new.
+    struct Arrivals {
+        std::vector<Screen> screens;
+        std::set<std::uint32_t> colors_in_use;
+        std::vector<std::size_t> fresh;  // indexes of displays never seen a moment ago
+        std::optional<std::string> returning_spotlight;
+        bool entered = false;  // a new display joined shared
+    };
+    Arrivals arrive(const std::vector<Display>& displays, const std::vector<Screen>& old);
+    Screen carry_over(const Display& d, const Screen& stayed, Arrivals& arrivals) const;
+    Screen bring_back(const Display& d, std::vector<Departed>::const_iterator back, Arrivals& arrivals);
+    Screen welcome(const Display& d, Arrivals& arrivals);
+    // Remembered colours first, so a new colour never takes one a returning display keeps.
+    void color_fresh(Arrivals& arrivals);
+    void record_departures(const std::vector<Screen>& old, const std::vector<Screen>& next);
+    void settle_spotlight(const std::optional<std::string>& returning);
     std::vector<arrange::Part> parts() const;
     arrange::Input arrangement_input() const;
     std::vector<Tile> compose(double t) const;

@@ -1,7 +1,7 @@
 // The air state and the buttons that change it, as the popover and the main
 // window show them: the lamp, the air word, the on-air timer and the spoken
-// line; a status line while nothing reaches the call; the primary and escape
-// air actions; in the main window also Hold and Panic.
+// line; a status line while nothing reaches the call; the engine's notices;
+// the primary and escape air actions; in the main window also Hold and Panic.
 #pragma once
 
 #include <functional>
@@ -35,6 +35,8 @@ public:
     ActionButton& escapeButton() { return *m_escape; }
     ActionButton& holdButton() { return *m_hold; }
     ActionButton& panicButton() { return *m_panic; }
+    // The notices as shown, one a line; hidden when there are none.
+    const QLabel& noticeLine() const { return *m_notices; }
 
     // Reads the model again; the panel does so by itself on every change.
     void refresh();
@@ -50,6 +52,7 @@ private:
     QLabel* m_timer;
     QLabel* m_spoken;
     QLabel* m_status;
+    QLabel* m_notices;
     ActionButton* m_primary;
     ActionButton* m_escape;
     ActionButton* m_hold;

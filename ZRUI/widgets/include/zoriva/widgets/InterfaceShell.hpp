@@ -35,7 +35,8 @@ public:
     void bringForward();
 
     void setKeymap(const std::vector<KeymapEntry>& entries);
-    // How the previews read the Stage's surfaces (GPU surfaces need the renderer).
+    // How the previews read the Stage's surfaces (GPU surfaces need the
+    // renderer); the popover's too when the tray item comes later, in start.
     void setPreviewReader(const StagePreview::PixelReader& reader);
 
     MainWindowController& mainWindow() { return m_mainWindow; }
@@ -49,6 +50,7 @@ private:
     MainWindowController m_mainWindow;
     OnboardingController m_onboarding;
     std::unique_ptr<TrayItem> m_tray;
+    StagePreview::PixelReader m_previewReader;
 };
 
 }  // namespace zoriva

@@ -82,6 +82,7 @@ struct WindowOptions {
 struct DeskOptions {
     std::vector<DeskMonitor> monitors{DeskMonitor{.primary = true}};  // slots 0, 1, … in order
     bool windowManager = false;  // runs openbox --sm-disable and waits until it manages
+    std::vector<std::string> withoutExtensions{};  // the server is started with these switched off
 };
 
 class DeskServer;
