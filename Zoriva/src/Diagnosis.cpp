@@ -6,6 +6,8 @@
 #include "LogLocation.hpp"
 #include "zoriva/control/X11HotkeyProbe.hpp"
 #include "zoriva/topology/DisplayProbe.hpp"
+#include "zoriva/topology/X11DesktopScale.hpp"
+#include "zoriva/x11/EventRouter.hpp"
 #include "zoriva/x11/X11Connection.hpp"
 
 namespace zoriva {
@@ -105,6 +107,7 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
             {"frame", {{"x", display.frame.x}, {"y", display.frame.y}, {"width", display.frame.width},
                        {"height", display.frame.height}}},
             {"pixelSize", {{"width", display.pixelSize.width}, {"height", display.pixelSize.height}}},
+            {"scale", display.scale},
             {"refreshHz", display.refreshHz},
             {"isMain", display.isMain},
             {"isBuiltin", display.isBuiltin},
@@ -120,6 +123,17 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
             {"log", diagnosis.log}};
 }
 
+namespace {
+
+// In the desktop's points, as the running application reads them.
+std::vector<DisplayDescriptor> readDisplays(x11::X11Connection& connection) {
+    x11::EventRouter router(connection);
+    const X11DesktopScale scale(connection, router);
+    return DisplayProbe(connection, [&scale] { return scale.pixelsPerPoint(); }).readDisplays({});
+}
+
+}  // namespace
+
 int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
     const auto opened = x11::X11Connection::open();
     if (!opened.connection) {
@@ -127,9 +141,8 @@ int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
         return 2;
     }
     x11::X11Connection& connection = *opened.connection;
-    DisplayProbe probe(connection);
     const Diagnosis diagnosis{.display = connection.displayName(),
-                              .displays = probe.readDisplays({}),
+                              .displays = readDisplays(connection),
                               .extensions = connection.extensions(),
                               .capture = diagnoseCapture(connection.displayName()),
                               .opengl = GlDiagnostics::probe(),

@@ -36,6 +36,7 @@
 #include "zoriva/core/core.hpp"
 #include "zoriva/engine/RenderFailurePolicy.hpp"
 #include "zoriva/engine/SlateCode.hpp"
+#include "zoriva/engine/StageHotkeys.hpp"
 #include "zoriva/foundation/Scheduler.hpp"
 #include "zoriva/foundation/SettingsStore.hpp"
 #include "zoriva/render/Compositor.hpp"
@@ -92,6 +93,9 @@ public:
     // state; afterwards intents and display changes are ignored.
     void stop();
     void handle(const UserIntent& intent);
+
+    // The hotkeys and the presenter's changes to them.
+    StageHotkeys& hotkeys() { return m_stageHotkeys; }
 
     // Read-only views for diagnostics and tests.
     const core::Core& core() const { return *m_core; }
@@ -195,6 +199,7 @@ private:
     std::unique_ptr<DisplayCapture> m_capture;
     std::unique_ptr<CapturePermission> m_permission;
     std::unique_ptr<HotkeyCenter> m_hotkeys;
+    StageHotkeys m_stageHotkeys;
     std::unique_ptr<ActivityMonitor> m_activity;
     std::unique_ptr<StageWindowOutput> m_windowSink;
     std::unique_ptr<VirtualDisplayOutput> m_displaySink;
