@@ -15,25 +15,25 @@ namespace {
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
-const auto ctrl = HotkeyModifiers::control;
-const auto alt = HotkeyModifiers::option;
-const auto shift = HotkeyModifiers::shift;
-const auto super = HotkeyModifiers::command;
+const auto ctrlKey = HotkeyModifiers::control;
+const auto altKey = HotkeyModifiers::option;
+const auto shiftKey = HotkeyModifiers::shift;
+const auto superKey = HotkeyModifiers::command;
 
 TEST(ShortcutText, ReadsGtkAccelerators) {
     const struct {
         const char* text;
         std::optional<KeyCombination> expected;
     } cases[] = {
-        {"<Primary><Alt>t", KeyCombination{KeyCode::t, ctrl | alt}},
-        {"<Control><Alt>Delete", KeyCombination{KeyCode::forwardDelete, ctrl | alt}},
-        {"<Shift><Control><Alt>Escape", KeyCombination{KeyCode::escape, ctrl | alt | shift}},
-        {"<ctrl><alt>F1", KeyCombination{KeyCode::f1, ctrl | alt}},
-        {"<Super>Page_Up", KeyCombination{KeyCode::pageUp, super}},
-        {"<Alt>Above_Tab", KeyCombination{KeyCode::grave, alt}},
-        {"<Alt><Super>equal", KeyCombination{KeyCode::equal, alt | super}},
-        {"<Mod4>space", KeyCombination{KeyCode::space, super}},
-        {"<Alt>L", KeyCombination{KeyCode::l, alt}},
+        {"<Primary><Alt>t", KeyCombination{KeyCode::t, ctrlKey | altKey}},
+        {"<Control><Alt>Delete", KeyCombination{KeyCode::forwardDelete, ctrlKey | altKey}},
+        {"<Shift><Control><Alt>Escape", KeyCombination{KeyCode::escape, ctrlKey | altKey | shiftKey}},
+        {"<ctrl><alt>F1", KeyCombination{KeyCode::f1, ctrlKey | altKey}},
+        {"<Super>Page_Up", KeyCombination{KeyCode::pageUp, superKey}},
+        {"<Alt>Above_Tab", KeyCombination{KeyCode::grave, altKey}},
+        {"<Alt><Super>equal", KeyCombination{KeyCode::equal, altKey | superKey}},
+        {"<Mod4>space", KeyCombination{KeyCode::space, superKey}},
+        {"<Alt>L", KeyCombination{KeyCode::l, altKey}},
         {"BackSpace", KeyCombination{KeyCode::deleteKey, {}}},
         {"XF86AudioMute", std::nullopt},
         {"<Alt><Ctrl>XF86AudioLowerVolume", std::nullopt},
@@ -53,13 +53,13 @@ TEST(ShortcutText, ReadsQtKeySequences) {
         const char* text;
         std::optional<KeyCombination> expected;
     } cases[] = {
-        {"Ctrl+Alt+L", KeyCombination{KeyCode::l, ctrl | alt}},
-        {"Ctrl+Alt+Esc", KeyCombination{KeyCode::escape, ctrl | alt}},
-        {"Ctrl+Alt+Del", KeyCombination{KeyCode::forwardDelete, ctrl | alt}},
-        {"Meta+Ctrl+Shift+Right", KeyCombination{KeyCode::rightArrow, super | ctrl | shift}},
-        {"Alt+F2", KeyCombination{KeyCode::f2, alt}},
-        {"Ctrl+Alt+,", KeyCombination{KeyCode::comma, ctrl | alt}},
-        {"Meta+PgDown", KeyCombination{KeyCode::pageDown, super}},
+        {"Ctrl+Alt+L", KeyCombination{KeyCode::l, ctrlKey | altKey}},
+        {"Ctrl+Alt+Esc", KeyCombination{KeyCode::escape, ctrlKey | altKey}},
+        {"Ctrl+Alt+Del", KeyCombination{KeyCode::forwardDelete, ctrlKey | altKey}},
+        {"Meta+Ctrl+Shift+Right", KeyCombination{KeyCode::rightArrow, superKey | ctrlKey | shiftKey}},
+        {"Alt+F2", KeyCombination{KeyCode::f2, altKey}},
+        {"Ctrl+Alt+,", KeyCombination{KeyCode::comma, ctrlKey | altKey}},
+        {"Meta+PgDown", KeyCombination{KeyCode::pageDown, superKey}},
         {"Ctrl++", std::nullopt},
         {"Volume Up", std::nullopt},
         {"Ctrl+Alt+Shift+Print", std::nullopt},
@@ -99,8 +99,8 @@ TEST(DesktopShortcuts, XfceUsesEachProvidersCustomSetElseItsDefaults) {
     const ShortcutReading reading = readXfceShortcuts(xfceChannel);
     EXPECT_EQ(reading.refusal, "");
     EXPECT_THAT(reading.combinations,
-                UnorderedElementsAre(KeyCombination{KeyCode::t, ctrl | alt}, KeyCombination{KeyCode::r, super},
-                                     KeyCombination{KeyCode::d, ctrl | alt}));
+                UnorderedElementsAre(KeyCombination{KeyCode::t, ctrlKey | altKey}, KeyCombination{KeyCode::r, superKey},
+                                     KeyCombination{KeyCode::d, ctrlKey | altKey}));
 }
 
 TEST(DesktopShortcuts, RefusesWhatItCannotRead) {
@@ -108,7 +108,7 @@ TEST(DesktopShortcuts, RefusesWhatItCannotRead) {
     EXPECT_THAT(xml.combinations, IsEmpty());
     EXPECT_NE(xml.refusal, "");
     const ShortcutReading ini = readKdeShortcuts("[kwin]\ngarbage\nKill Window=Ctrl+Alt+Esc,Ctrl+Alt+Esc,Kill\nmore");
-    EXPECT_THAT(ini.combinations, UnorderedElementsAre(KeyCombination{KeyCode::escape, ctrl | alt}));
+    EXPECT_THAT(ini.combinations, UnorderedElementsAre(KeyCombination{KeyCode::escape, ctrlKey | altKey}));
     EXPECT_EQ(ini.refusal, "a line without an action: \"garbage\" and 1 more");
 }
 
@@ -128,10 +128,10 @@ TEST(DesktopShortcuts, KdeUsesTheActiveShortcutsOfEveryAction) {
         "Odd=Ctrl+Alt+,,none,Odd\n");
     EXPECT_EQ(reading.refusal, "");
     EXPECT_THAT(reading.combinations,
-                UnorderedElementsAre(KeyCombination{KeyCode::escape, ctrl | alt}, KeyCombination{KeyCode::tab, alt},
-                                     KeyCombination{KeyCode::tab, super}, KeyCombination{KeyCode::l, super},
-                                     KeyCombination{KeyCode::t, ctrl | alt}, KeyCombination{KeyCode::k, ctrl | alt},
-                                     KeyCombination{KeyCode::comma, ctrl | alt}));
+                UnorderedElementsAre(KeyCombination{KeyCode::escape, ctrlKey | altKey}, KeyCombination{KeyCode::tab, altKey},
+                                     KeyCombination{KeyCode::tab, superKey}, KeyCombination{KeyCode::l, superKey},
+                                     KeyCombination{KeyCode::t, ctrlKey | altKey}, KeyCombination{KeyCode::k, ctrlKey | altKey},
+                                     KeyCombination{KeyCode::comma, ctrlKey | altKey}));
 }
 
 void write(const std::filesystem::path& path, const std::string& text) {
@@ -147,7 +147,7 @@ TEST(DesktopShortcuts, ReadsTheFilesOfTheRunningDesktopOnly) {
     DesktopShortcutSources sources{.currentDesktop = "XFCE", .configHome = home.path(), .configDirs = {system.path()}};
     EXPECT_EQ(readDesktopShortcuts(sources).size(), 3u);
     sources.currentDesktop = "KDE";
-    EXPECT_THAT(readDesktopShortcuts(sources), UnorderedElementsAre(KeyCombination{KeyCode::escape, ctrl | alt}));
+    EXPECT_THAT(readDesktopShortcuts(sources), UnorderedElementsAre(KeyCombination{KeyCode::escape, ctrlKey | altKey}));
     sources.currentDesktop = "";
     EXPECT_THAT(readDesktopShortcuts(sources), IsEmpty());
 
@@ -168,10 +168,12 @@ TEST(DesktopShortcuts, ReadsGnomesKeyBindingsThroughGSettings) {
     ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
     const auto shortcuts = readDesktopShortcuts({.currentDesktop = "ubuntu:GNOME"});
-    EXPECT_TRUE(shortcuts.contains({KeyCode::p, ctrl | alt}));
-    EXPECT_FALSE(shortcuts.contains({KeyCode::tab, ctrl | alt})) << "replaced by the presenter";
-    EXPECT_TRUE(shortcuts.contains({KeyCode::forwardDelete, ctrl | alt})) << "log out, a default";
-    EXPECT_TRUE(shortcuts.contains({KeyCode::escape, ctrl | alt})) << "system controls, a default";
+    EXPECT_TRUE(shortcuts.contains({KeyCode::p, ctrlKey | altKey}));
+    EXPECT_FALSE(shortcuts.contains({KeyCode::tab, ctrlKey | altKey})) << "replaced by the presenter";
+    EXPECT_TRUE(shortcuts.contains({KeyCode::forwardDelete, ctrlKey | altKey})) << "log out, a default";
+    EXPECT_TRUE(shortcuts.contains({KeyCode::escape, ctrlKey | altKey})) << "system controls, a default";
+    ::unsetenv("GSETTINGS_BACKEND");
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

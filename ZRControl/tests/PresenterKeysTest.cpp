@@ -10,14 +10,14 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const auto ctrlAlt = HotkeyModifiers::control | HotkeyModifiers::option;
+const auto chosenModifiers = HotkeyModifiers::control | HotkeyModifiers::option;
 
 TEST(PresenterKeys, KeepsOnlyTheChangedBindingsAndPutsThemBackInPlace) {
     const auto& defaults = HotkeyCenter::defaultBindings();
     auto bindings = defaults;
     bindings[35].key = KeyCode::j;  // hold
     const auto chosen = presenterKeys::changes(defaults, bindings);
-    EXPECT_THAT(chosen, ElementsAre(HotkeyBinding(KeyCode::j, ctrlAlt, intent::ToggleHold{})));
+    EXPECT_THAT(chosen, ElementsAre(HotkeyBinding(KeyCode::j, chosenModifiers, intent::ToggleHold{})));
     const auto reading = presenterKeys::decode(presenterKeys::encode(chosen));
     EXPECT_EQ(reading.refusal, "");
     EXPECT_EQ(presenterKeys::apply(defaults, reading.chosen), bindings);
@@ -25,7 +25,7 @@ TEST(PresenterKeys, KeepsOnlyTheChangedBindingsAndPutsThemBackInPlace) {
 }
 
 TEST(PresenterKeys, AChosenBindingWithoutADefaultIsLeftOut) {
-    const HotkeyBinding quit(KeyCode::q, ctrlAlt, intent::Quit{});
+    const HotkeyBinding quit(KeyCode::q, chosenModifiers, intent::Quit{});
     EXPECT_EQ(presenterKeys::apply(HotkeyCenter::defaultBindings(), {quit}), HotkeyCenter::defaultBindings());
 }
 
@@ -51,9 +51,9 @@ TEST(PresenterKeys, RulesOutCombinationsWithoutAModifierOrAlreadyBound) {
     const auto& bindings = HotkeyCenter::defaultBindings();
     EXPECT_EQ(presenterKeys::ruledOut(bindings, 35, {KeyCode::j, HotkeyModifiers::shift}),
               HotkeyConflict::Reason(conflict::MissingModifier{}));
-    EXPECT_EQ(presenterKeys::ruledOut(bindings, 35, {KeyCode::one, ctrlAlt}),
+    EXPECT_EQ(presenterKeys::ruledOut(bindings, 35, {KeyCode::one, chosenModifiers}),
               HotkeyConflict::Reason(conflict::Duplicate{}));
-    EXPECT_EQ(presenterKeys::ruledOut(bindings, 35, {KeyCode::h, ctrlAlt}), std::nullopt) << "its own keys";
+    EXPECT_EQ(presenterKeys::ruledOut(bindings, 35, {KeyCode::h, chosenModifiers}), std::nullopt) << "its own keys";
     EXPECT_EQ(presenterKeys::ruledOut(bindings, 35, {KeyCode::f9, HotkeyModifiers::shift}), std::nullopt);
 }
 

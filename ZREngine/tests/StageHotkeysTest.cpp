@@ -12,7 +12,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const auto ctrlAlt = HotkeyModifiers::control | HotkeyModifiers::option;
+const auto stageModifiers = HotkeyModifiers::control | HotkeyModifiers::option;
 constexpr std::size_t holdIndex = 35;
 
 class StageHotkeysTest : public ::testing::Test {
@@ -32,13 +32,13 @@ protected:
 
 TEST_F(StageHotkeysTest, ANewCombinationIsRegisteredKeptAndReadAtTheNextStart) {
     hotkeys.start();
-    EXPECT_EQ(hotkeys.rebind(holdIndex, {KeyCode::j, ctrlAlt}), std::nullopt);
-    EXPECT_EQ(center.registeredBindings()[holdIndex], HotkeyBinding(KeyCode::j, ctrlAlt, intent::ToggleHold{}));
+    EXPECT_EQ(hotkeys.rebind(holdIndex, {KeyCode::j, stageModifiers}), std::nullopt);
+    EXPECT_EQ(center.registeredBindings()[holdIndex], HotkeyBinding(KeyCode::j, stageModifiers, intent::ToggleHold{}));
     EXPECT_EQ(changes, 2);
     const auto stored = settings.string(StageHotkeys::settingsKey);
     ASSERT_TRUE(stored.has_value());
     EXPECT_THAT(presenterKeys::decode(*stored).chosen,
-                ElementsAre(HotkeyBinding(KeyCode::j, ctrlAlt, intent::ToggleHold{})));
+                ElementsAre(HotkeyBinding(KeyCode::j, stageModifiers, intent::ToggleHold{})));
 
     HotkeyCenter later(system, clock, pressLog);
     StageHotkeys again(later, settings);
@@ -48,14 +48,14 @@ TEST_F(StageHotkeysTest, ANewCombinationIsRegisteredKeptAndReadAtTheNextStart) {
 
 TEST_F(StageHotkeysTest, ACombinationThatCannotWorkLeavesTheBindingAsItWas) {
     hotkeys.start();
-    const HotkeyBinding console(KeyCode::f1, ctrlAlt, intent::ToggleHold{});
+    const HotkeyBinding console(KeyCode::f1, stageModifiers, intent::ToggleHold{});
     system.serverActions = {console.combination()};
     const struct {
         KeyCombination combination;
         HotkeyConflict expected;
     } cases[] = {
         {console.combination(), {console, conflict::SystemShortcut{}, false}},
-        {{KeyCode::one, ctrlAlt}, {HotkeyBinding(KeyCode::one, ctrlAlt, intent::ToggleHold{}), conflict::Duplicate{}, false}},
+        {{KeyCode::one, stageModifiers}, {HotkeyBinding(KeyCode::one, stageModifiers, intent::ToggleHold{}), conflict::Duplicate{}, false}},
         {{KeyCode::j, {}}, {HotkeyBinding(KeyCode::j, {}, intent::ToggleHold{}), conflict::MissingModifier{}, false}},
     };
     for (const auto& c : cases) {
@@ -69,8 +69,8 @@ TEST_F(StageHotkeysTest, ACombinationThatCannotWorkLeavesTheBindingAsItWas) {
 
 TEST_F(StageHotkeysTest, AKeyAnotherApplicationAlsoUsesIsKeptWithItsConflict) {
     hotkeys.start();
-    system.taken = {{KeyCode::j, ctrlAlt}};
-    EXPECT_EQ(hotkeys.rebind(holdIndex, {KeyCode::j, ctrlAlt}), std::nullopt);
+    system.taken = {{KeyCode::j, stageModifiers}};
+    EXPECT_EQ(hotkeys.rebind(holdIndex, {KeyCode::j, stageModifiers}), std::nullopt);
     EXPECT_THAT(hotkeys.conflicts(), ElementsAre(HotkeyConflict{hotkeys.bindings()[holdIndex],
                                                                 conflict::OtherApplication{}, true}));
 }

@@ -83,7 +83,7 @@ void X11DesktopScale::findSettingsOwner() {
     xcb_connection_t* c = m_connection.xcb();
     const auto owner = x11::reply(c, "GetSelectionOwner", xcb_get_selection_owner(c, m_selection),
                                   xcb_get_selection_owner_reply);
-    m_owner = owner ? owner->owner : XCB_WINDOW_NONE;
+    m_owner = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
     if (m_owner == XCB_WINDOW_NONE) return;
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     if (const auto error = x11::check(c, "ChangeWindowAttributes",

@@ -26,7 +26,7 @@ protected:
     xcb_atom_t atom(const char* name) {
         const auto reply = x11::reply(other, "InternAtom", xcb_intern_atom(other, 0, std::uint16_t(std::strlen(name)), name),
                                       xcb_intern_atom_reply);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     // What xrdb does.
