@@ -69,6 +69,9 @@ void KeymapView::rebuild() {
         keys->setToolTip(m_recorder.record ? qt(MainWindowWords::keysChangeHelp) : QString());
         connect(keys, &QPushButton::clicked, this, [this, index] { startRecording(index); });
         m_keys.push_back(keys);
+        // Shown at once: a layout shows a new child of a visible parent only on the next turn of the loop.
+        title->show();
+        keys->show();
         m_grid->addWidget(title, row, 0);
         m_grid->addWidget(keys, row, 1, Qt::AlignLeft);
         const std::optional<std::string> warning =
@@ -79,6 +82,7 @@ void KeymapView::rebuild() {
             QPalette warn;
             warn.setColor(QPalette::WindowText, colors.warn);
             conflict->setPalette(warn);
+            conflict->show();
             m_grid->addWidget(conflict, row, 2);
         }
     }

@@ -20,11 +20,11 @@ namespace zoriva {
 
 struct KeyRecorder {
     // The key position of a key event; the default reads Qt's key as on a US keyboard.
-    std::function<std::optional<KeyCode>(const QKeyEvent&)> keyOf;
+    std::function<std::optional<KeyCode>(const QKeyEvent&)> keyOf{};
     // True while a combination is being recorded, false when that ends.
-    std::function<void(bool)> recording;
+    std::function<void(bool)> recording{};
     // Keeps `combination` for line `index`; the words of why it did not, none when it did.
-    std::function<std::optional<std::string>(std::size_t index, const KeyCombination& combination)> record;
+    std::function<std::optional<std::string>(std::size_t index, const KeyCombination& combination)> record{};
 };
 
 class KeymapView : public QWidget {
