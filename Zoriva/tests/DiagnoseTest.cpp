@@ -150,7 +150,7 @@ TEST(DiagnoseTest, ReportsEachDefaultHotkeyAsRegisteredOrTaken) {
     EXPECT_EQ(hotkeys[35]["state"], "taken");
     const Finished text = runZoriva("DISPLAY=" + desk.display(), "--diagnose");
     EXPECT_THAT(text.output, HasSubstr("Hotkeys (41):\n"));
-    EXPECT_THAT(text.output, ::testing::ContainsRegex("Ctrl\\+Alt\\+Esc +Panic: blank everything +registered\n"));
+    EXPECT_THAT(text.output, ::testing::ContainsRegex("Ctrl\\+Alt\\+P +Panic: blank everything +registered\n"));
 }
 
 // A monitor of ours that no host serves, as a killed host leaves behind.
