@@ -4,6 +4,12 @@ namespace zoriva {
 
 namespace {
 
+// Ctrl+Alt for the actions and Ctrl+Alt+Shift for the share toggles, never
+// on keys that a common Linux desktop or the X server keeps for itself:
+// Ctrl+Alt+F1...F12 switch to a text console, and GNOME, KDE Plasma, Xfce,
+// Cinnamon and MATE take Ctrl+Alt with Tab (system switcher), L (lock), D
+// (show desktop), Esc (kill window, system controls), F (file manager), X
+// (clipboard actions), A, K, T, the arrows, Home, End and Delete.
 std::vector<HotkeyBinding> makeDefaultBindings() {
     const auto controlOption = HotkeyModifiers::control | HotkeyModifiers::option;
     const auto controlOptionShift = controlOption | HotkeyModifiers::shift;
@@ -15,28 +21,30 @@ std::vector<HotkeyBinding> makeDefaultBindings() {
         bind(*KeyCode::digit(number), controlOption, intent::SpotlightNumber{number});
     }
     bind(KeyCode::space, controlOption, intent::SpotlightUnderCursor{});
-    bind(KeyCode::tab, controlOption, intent::SpotlightPrevious{});
-    bind(KeyCode::l, controlOption, intent::ToggleSpotlightLock{});
+    bind(KeyCode::zero, controlOption, intent::SpotlightPrevious{});
+    bind(KeyCode::u, controlOption, intent::ToggleSpotlightLock{});
     bind(KeyCode::comma, controlOption, intent::AdjustSpotlightSize{-1});
     bind(KeyCode::period, controlOption, intent::AdjustSpotlightSize{1});
     for (int number = 1; number <= 9; ++number) {
         bind(*KeyCode::digit(number), controlOptionShift, intent::ToggleSharedNumber{number});
     }
-    bind(KeyCode::d, controlOption, intent::SetLayout{LayoutKind::desk});
+    bind(KeyCode::e, controlOption, intent::SetLayout{LayoutKind::desk});
     bind(KeyCode::s, controlOption, intent::SetLayout{LayoutKind::spotlight});
     bind(KeyCode::backslash, controlOption, intent::SetLayout{LayoutKind::split});
     bind(KeyCode::i, controlOption, intent::SetLayout{LayoutKind::inset});
     bind(KeyCode::o, controlOption, intent::SetLayout{LayoutKind::solo});
     bind(KeyCode::w, controlOption, intent::LensToFrontWindow{});
     bind(KeyCode::z, controlOption, intent::StepLensZoom{});
-    bind(KeyCode::f, controlOption, intent::ToggleFollow{});
+    bind(KeyCode::g, controlOption, intent::ToggleFollow{});
     bind(KeyCode::b, controlOption, intent::BlankUnderCursor{});
-    bind(KeyCode::x, controlOption, intent::MarkFrontWindowPrivate{});
-    bind(KeyCode::escape, controlOption, intent::Panic{});
+    bind(KeyCode::n, controlOption, intent::MarkFrontWindowPrivate{});
+    bind(KeyCode::p, controlOption, intent::Panic{});
     bind(KeyCode::space, controlOptionShift, intent::ToggleLive{});
     bind(KeyCode::h, controlOption, intent::ToggleHold{});
-    for (int scene = 1; scene <= 4; ++scene) {
-        bind(*KeyCode::function(scene), controlOption, intent::RecallScene{scene});
+    // The four keys right of L on a US keyboard, a square under the right hand.
+    int scene = 1;
+    for (const KeyCode key : {KeyCode::leftBracket, KeyCode::rightBracket, KeyCode::semicolon, KeyCode::quote}) {
+        bind(key, controlOption, intent::RecallScene{scene++});
     }
     bind(KeyCode::grave, controlOption, intent::ToggleHUD{});
     return bindings;

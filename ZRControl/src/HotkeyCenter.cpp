@@ -12,11 +12,6 @@ namespace {
 // Identifiers are never reused while the process runs.
 std::uint32_t nextID = 1;
 
-bool lacksModifier(const HotkeyBinding& binding) {
-    const auto required = HotkeyModifiers::control | HotkeyModifiers::option | HotkeyModifiers::command;
-    return !binding.key.isFunctionKey() && !binding.modifiers.intersects(required);
-}
-
 void logConflicts(const std::vector<HotkeyConflict>& conflicts) {
     std::string list;
     for (const HotkeyConflict& conflict : conflicts) {
@@ -27,6 +22,11 @@ void logConflicts(const std::vector<HotkeyConflict>& conflicts) {
 }
 
 }  // namespace
+
+bool HotkeyCenter::lacksModifier(const KeyCombination& combination) {
+    const auto required = HotkeyModifiers::control | HotkeyModifiers::option | HotkeyModifiers::command;
+    return !combination.key.isFunctionKey() && !combination.modifiers.intersects(required);
+}
 
 HotkeyCenter::HotkeyCenter(HotkeySystem& system, const Scheduler& clock, HotkeyPressLog& pressLog)
     : m_system(system), m_clock(clock), m_pressLog(pressLog) {
@@ -43,7 +43,7 @@ std::vector<HotkeyBinding> HotkeyCenter::registerBindings(const std::vector<Hotk
     const auto shortcuts = m_system.enabledSystemShortcuts();
     std::unordered_set<KeyCombination> met;
     for (const HotkeyBinding& binding : bindings) {
-        if (lacksModifier(binding)) {
+        if (lacksModifier(binding.combination())) {
             m_conflicts.push_back({binding, conflict::MissingModifier{}, false});
         } else if (!met.insert(binding.combination()).second) {
             m_conflicts.push_back({binding, conflict::Duplicate{}, false});
@@ -57,8 +57,14 @@ std::vector<HotkeyBinding> HotkeyCenter::registerBindings(const std::vector<Hotk
     return conflicting;
 }
 
+// A combination the system acts on itself is never registered: pressing it
+// would leave the desktop (a console switch) whatever Zoriva does.
 void HotkeyCenter::registerBinding(const HotkeyBinding& binding,
                                    const std::unordered_set<KeyCombination>& shortcuts) {
+    if (m_system.isServerAction(binding.combination())) {
+        m_conflicts.push_back({binding, conflict::SystemShortcut{}, false});
+        return;
+    }
     std::optional<HotkeyConflict::Reason> pending;
     if (shortcuts.contains(binding.combination())) {
         pending = conflict::SystemShortcut{};
@@ -69,6 +75,10 @@ void HotkeyCenter::registerBinding(const HotkeyBinding& binding,
     const std::int32_t status = m_system.installHandler()
                                     ? m_system.registerHotkey(binding.combination(), id)
                                     : HotkeySystem::noHandlerStatus;
+    if (status == HotkeySystem::takenStatus && pending == HotkeyConflict::Reason(conflict::SystemShortcut{})) {
+        m_conflicts.push_back({binding, conflict::SystemShortcut{}, false});  // the desktop holds it
+        return;
+    }
     if (status != 0) {
         m_conflicts.push_back({binding, conflict::Refused{status}, false});
         return;

@@ -10,11 +10,13 @@
 namespace zoriva {
 
 X11ActivityEnvironment::X11ActivityEnvironment(x11::X11Connection& connection,
-                                               x11::EventRouter& router, Scheduler& scheduler)
+                                               x11::EventRouter& router, Scheduler& scheduler,
+                                               std::function<double()> pixelsPerPoint)
     : m_connection(connection),
       m_router(router),
       m_scheduler(scheduler),
       m_ownPid(std::uint32_t(getpid())),
+      m_pixelsPerPoint(std::move(pixelsPerPoint)),
       m_pump(scheduler, [this] { return isMouseButtonPressed(); }) {}
 
 X11ActivityEnvironment::~X11ActivityEnvironment() {
@@ -75,7 +77,11 @@ void X11ActivityEnvironment::propertyChanged(const xcb_generic_event_t& event) {
 }
 
 FrontWindowObservation X11ActivityEnvironment::frontWindow() {
-    return observeFrontWindow(x11desk::readFrontWindow(m_connection), m_ownPid);
+    FrontWindowObservation observation =
+        observeFrontWindow(x11desk::readFrontWindow(m_connection), m_ownPid);
+    if (auto* window = std::get_if<observation::Window>(&observation); window && window->rect)
+        window->rect = x11desk::inDeskPoints(*window->rect, m_pixelsPerPoint());
+    return observation;
 }
 
 void X11ActivityEnvironment::scheduleCursorFlush(double delay) {
@@ -91,7 +97,7 @@ std::optional<Point> X11ActivityEnvironment::pointerLocation() {
     const auto pointer = x11desk::queryPointer(m_connection);
     if (!pointer)
         return std::nullopt;
-    return pointer->location;
+    return x11desk::inDeskPoints(pointer->location, m_pixelsPerPoint());
 }
 
 bool X11ActivityEnvironment::isMouseButtonPressed() {

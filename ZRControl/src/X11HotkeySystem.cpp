@@ -2,7 +2,11 @@
 
 #include "zoriva/x11/XcbXkb.hpp"
 
+#include <algorithm>
+
+#include "zoriva/control/DesktopShortcuts.hpp"
 #include "zoriva/control/GrabModifiers.hpp"
+#include "zoriva/control/ServerActionKeysym.hpp"
 #include "zoriva/control/XkbKeyName.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/x11/XReply.hpp"
@@ -84,6 +88,17 @@ std::optional<X11HotkeySystem::Grab> X11HotkeySystem::grabFor(
     if (!keycode)
         return std::nullopt;
     return Grab{*keycode, grab::modifierMask(combination.modifiers)};
+}
+
+std::unordered_set<KeyCombination> X11HotkeySystem::enabledSystemShortcuts() {
+    return readDesktopShortcuts(DesktopShortcutSources::ofThisSession());
+}
+
+bool X11HotkeySystem::isServerAction(const KeyCombination& combination) {
+    const auto wanted = grabFor(combination);
+    if (!wanted) return false;
+    const auto keysyms = m_keymap->keysymsAt(m_connection.xcb(), wanted->keycode, wanted->modifiers);
+    return std::any_of(keysyms.begin(), keysyms.end(), isServerActionKeysym);
 }
 
 bool X11HotkeySystem::isTakenByAnotherApplication(const KeyCombination& combination) {
@@ -190,6 +205,10 @@ void X11HotkeySystem::regrabAll() {
         }
     }
     m_connection.flush();
+}
+
+std::optional<KeyCode> X11HotkeySystem::keyAt(std::uint8_t keycode) const {
+    return m_keymap ? m_keymap->keyAt(keycode) : std::nullopt;
 }
 
 KeyboardLayout X11HotkeySystem::currentLayout() const {

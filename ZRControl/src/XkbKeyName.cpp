@@ -43,4 +43,11 @@ std::optional<std::string_view> xkbKeyName(KeyCode key) {
     return found->name;
 }
 
+std::optional<KeyCode> keyCodeOfXkbName(std::string_view name) {
+    const auto found = std::find_if(positions.begin(), positions.end(),
+                                    [&](const Position& position) { return position.name == name; });
+    if (found == positions.end()) return std::nullopt;
+    return KeyCode{found->code};
+}
+
 }  // namespace zoriva

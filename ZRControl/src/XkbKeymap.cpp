@@ -3,6 +3,7 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -15,6 +16,9 @@ namespace zoriva {
 namespace {
 
 constexpr std::uint16_t modifierCount = 8;
+// The real modifiers in the order of their bits in an X modifier mask.
+constexpr std::array<const char*, modifierCount> modifierNames{"Shift", "Lock", "Control", "Mod1",
+                                                                "Mod2",  "Mod3", "Mod4",    "Mod5"};
 
 // The first keysym of the key's first level in `layout`.
 xkb_keysym_t keysym(xkb_keymap* keymap, xkb_keycode_t code, xkb_layout_index_t layout) {
@@ -86,6 +90,11 @@ std::optional<xcb_keycode_t> XkbKeymap::keycode(KeyCode key) const {
     return xcb_keycode_t(code);
 }
 
+std::optional<KeyCode> XkbKeymap::keyAt(xcb_keycode_t code) const {
+    const char* name = xkb_keymap_key_get_name(m_keymap.get(), code);
+    return name ? keyCodeOfXkbName(name) : std::nullopt;
+}
+
 std::uint16_t XkbKeymap::numLockMask(xcb_connection_t* connection) const {
     const auto mapping =
         x11::reply(connection, "GetModifierMapping", xcb_get_modifier_mapping(connection),
@@ -107,12 +116,34 @@ std::uint16_t XkbKeymap::numLockMask(xcb_connection_t* connection) const {
     return mask;
 }
 
-KeyboardLayout XkbKeymap::currentLayout(xcb_connection_t* connection) const {
+xkb_layout_index_t XkbKeymap::layoutNow(xcb_connection_t* connection) const {
     xkb_layout_index_t layout = 0;
     if (xkb_state* state = xkb_x11_state_new_from_device(m_keymap.get(), connection, m_device)) {
         layout = xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE);
         xkb_state_unref(state);
     }
+    return layout;
+}
+
+std::vector<std::uint32_t> XkbKeymap::keysymsAt(xcb_connection_t* connection, xcb_keycode_t code,
+                                                std::uint16_t modifiers) const {
+    xkb_mod_mask_t held = 0;
+    for (std::uint16_t bit = 0; bit < modifierCount; ++bit) {
+        const xkb_mod_index_t index = xkb_keymap_mod_get_index(m_keymap.get(), modifierNames[bit]);
+        if ((modifiers & (1 << bit)) && index != XKB_MOD_INVALID) held |= xkb_mod_mask_t(1) << index;
+    }
+    xkb_state* state = xkb_state_new(m_keymap.get());
+    if (!state) return {};
+    xkb_state_update_mask(state, held, 0, 0, 0, 0, layoutNow(connection));
+    const xkb_keysym_t* syms = nullptr;
+    const int count = xkb_state_key_get_syms(state, code, &syms);
+    std::vector<std::uint32_t> result(syms, syms + std::max(count, 0));
+    xkb_state_unref(state);
+    return result;
+}
+
+KeyboardLayout XkbKeymap::currentLayout(xcb_connection_t* connection) const {
+    const xkb_layout_index_t layout = layoutNow(connection);
     KeyboardLayout result;
     for (std::uint16_t raw = 0; raw < 128; ++raw) {
         const KeyCode key{raw};

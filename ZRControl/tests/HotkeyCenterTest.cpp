@@ -18,6 +18,7 @@ using ::testing::IsEmpty;
 class FakeHotkeySystem final : public HotkeySystem {
 public:
     std::unordered_set<KeyCombination> systemShortcuts;
+    std::unordered_set<KeyCombination> serverActions;
     std::unordered_set<KeyCombination> otherApplications;
     std::unordered_map<KeyCombination, std::int32_t> refusals;
     bool handlerWorks = true;
@@ -30,6 +31,7 @@ public:
         ++unregistrations;
     }
     std::unordered_set<KeyCombination> enabledSystemShortcuts() override { return systemShortcuts; }
+    bool isServerAction(const KeyCombination& combination) override { return serverActions.contains(combination); }
     bool isTakenByAnotherApplication(const KeyCombination& combination) override {
         return otherApplications.contains(combination);
     }
@@ -104,6 +106,18 @@ TEST_F(HotkeyCenterTest, SharedCombinationsStillWorkButAreReported) {
     EXPECT_THAT(center.conflicts(), ElementsAre(HotkeyConflict{panic, conflict::SystemShortcut{}, true},
                                                 HotkeyConflict{hold, conflict::OtherApplication{}, true}));
     EXPECT_THAT(center.registeredBindings(), ElementsAre(panic, hold));
+}
+
+TEST_F(HotkeyCenterTest, CombinationsTheSystemKeepsAreNeverRegistered) {
+    const HotkeyBinding scene(KeyCode::f1, actionModifiers, intent::RecallScene{1});
+    system.serverActions = {scene.combination()};
+    system.systemShortcuts = {panic.combination()};
+    system.refusals = {{panic.combination(), HotkeySystem::takenStatus}};  // the desktop grabbed it
+    EXPECT_THAT(center.registerBindings({scene, panic, hold}), ElementsAre(scene, panic));
+    EXPECT_THAT(center.conflicts(), ElementsAre(HotkeyConflict{scene, conflict::SystemShortcut{}, false},
+                                                HotkeyConflict{panic, conflict::SystemShortcut{}, false}));
+    EXPECT_THAT(center.registeredBindings(), ElementsAre(hold));
+    EXPECT_FALSE(system.press(scene.combination()));
 }
 
 TEST_F(HotkeyCenterTest, RefusedRegistrationsKeepTheirStatus) {

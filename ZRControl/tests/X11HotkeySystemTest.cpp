@@ -66,6 +66,7 @@ protected:
 };
 
 TEST_F(X11HotkeyTest, ADefaultHotkeyPressedRaisesItsIntentAndLogsThePress) {
+    ::unsetenv("XDG_CURRENT_DESKTOP");
     EXPECT_THAT(center.registerBindings(HotkeyCenter::defaultBindings()), IsEmpty());
     EXPECT_EQ(center.registeredBindings().size(), 41u);
     pressCtrlAlt(digitOne);
@@ -73,6 +74,23 @@ TEST_F(X11HotkeyTest, ADefaultHotkeyPressedRaisesItsIntentAndLogsThePress) {
     loop.settle();
     EXPECT_THAT(intents, ElementsAre(UserIntent(intent::SpotlightNumber{1})));
     EXPECT_EQ(pressLog.lastPress, 42);
+}
+
+TEST_F(X11HotkeyTest, CombinationsTheServerActsOnAreTheSystemsAndNeverGrabbed) {
+    constexpr std::uint8_t functionOne = 67;
+    const HotkeyBinding console(KeyCode::f1, ctrlAlt, intent::RecallScene{1});
+    const HotkeyBinding shifted(KeyCode::f1, ctrlAlt | HotkeyModifiers::shift, intent::RecallScene{2});
+    const HotkeyBinding live(KeyCode::space, ctrlAlt | HotkeyModifiers::shift, intent::ToggleLive{});
+    EXPECT_THAT(center.registerBindings({console, shifted, live}), ElementsAre(console));
+    EXPECT_THAT(center.conflicts(), ElementsAre(HotkeyConflict{console, conflict::SystemShortcut{}, false}));
+    EXPECT_TRUE(canGrab(functionOne)) << "Ctrl+Alt+F1 left to the server";
+
+    // Alt+Space switches the layout, whatever else is held.
+    const std::string command = "setxkbmap -display " + desk.display() + " -option grp:alt_space_toggle us,de";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(loop.until([&] { return system.isServerAction(live.combination()); }));
+    EXPECT_THAT(center.registerBindings({console, shifted, live}), ElementsAre(console, live));
+    EXPECT_THAT(center.registeredBindings(), ElementsAre(shifted));
 }
 
 TEST_F(X11HotkeyTest, HotkeysWorkWithNumLockAndCapsLockOn) {
@@ -165,6 +183,7 @@ namespace zoriva {
 namespace {
 
 TEST(X11HotkeyProbe, ReportsEachDefaultBindingAndLeavesNoGrabBehind) {
+    ::unsetenv("XDG_CURRENT_DESKTOP");
     HeadlessDesk desk;
     xcb_connection_t* other = desk.connection();
     const auto grab = [&](std::uint8_t key) {

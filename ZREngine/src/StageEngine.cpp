@@ -25,6 +25,7 @@ StageEngine::StageEngine(Scheduler& mainLoop, SettingsStore& defaults, Services 
       m_capture(std::move(services.capture)),
       m_permission(std::move(services.permission)),
       m_hotkeys(std::move(services.hotkeys)),
+      m_stageHotkeys(*m_hotkeys, defaults),
       m_activity(std::move(services.activity)),
       m_windowSink(std::move(services.windowSink)),
       m_displaySink(std::move(services.displaySink)),
@@ -144,9 +145,9 @@ void StageEngine::installHooks() {
 }
 
 void StageEngine::registerHotkeys() {
-    const auto conflicts = m_hotkeys->registerBindings(HotkeyCenter::defaultBindings());
-    if (!conflicts.empty()) {
-        m_log->error("{} hotkeys are already taken by another app", conflicts.size());
+    m_stageHotkeys.start();
+    if (const auto conflicts = m_hotkeys->conflicts().size()) {
+        m_log->error("{} hotkeys are already taken by another app", conflicts);
     }
 }
 

@@ -186,11 +186,13 @@ public:
 class FakeHotkeySystem final : public HotkeySystem {
 public:
     std::unordered_set<KeyCombination> taken;
+    std::unordered_set<KeyCombination> serverActions;
     int unregistrations = 0;
 
     bool installHandler() override { return true; }
     void unregisterAll() override { ++unregistrations; }
     std::unordered_set<KeyCombination> enabledSystemShortcuts() override { return {}; }
+    bool isServerAction(const KeyCombination& combination) override { return serverActions.contains(combination); }
     bool isTakenByAnotherApplication(const KeyCombination& combination) override {
         return taken.contains(combination);
     }

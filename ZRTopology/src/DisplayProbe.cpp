@@ -8,13 +8,13 @@
 
 namespace zoriva {
 
-DisplayProbe::DisplayProbe(x11::X11Connection& connection)
-    : m_connection(connection), m_log(ZRLog::logger("topology")) {}
+DisplayProbe::DisplayProbe(x11::X11Connection& connection, std::function<double()> pixelsPerPoint)
+    : m_connection(connection), m_pixelsPerPoint(std::move(pixelsPerPoint)), m_log(ZRLog::logger("topology")) {}
 
 std::vector<RawDisplay> DisplayProbe::readRaw() {
     std::vector<std::string> problems;
     const std::optional<RandrState> state = readRandrState(m_connection, problems);
-    RandrReading reading = state ? readRandr(*state) : RandrReading{};
+    RandrReading reading = state ? readRandr(*state, m_pixelsPerPoint()) : RandrReading{};
     problems.insert(problems.end(), reading.problems.begin(), reading.problems.end());
     for (const std::string& problem : problems) m_log->error("{}", problem);
     if (state) ScreenFacts::remember(std::move(reading.facts));

@@ -89,7 +89,7 @@ bool isBuiltinConnector(const std::string& name) {
     return name.starts_with("eDP") || name.starts_with("LVDS") || name.starts_with("DSI");
 }
 
-RandrReading readRandr(const RandrState& state) {
+RandrReading readRandr(const RandrState& state, double pixelsPerPoint) {
     RandrReading reading;
     const std::vector<Lit> lit = litOutputs(state, reading.problems);
     const auto masters = mirrorMasters(lit, state.primary);
@@ -112,7 +112,8 @@ RandrReading readRandr(const RandrState& state) {
             .serial = identity ? identity->serial : 0,
             .unit = one.unit,
             .connector = output.name,
-            .bounds = {double(one.crtc->x), double(one.crtc->y), double(one.crtc->width), double(one.crtc->height)},
+            .bounds = {one.crtc->x / pixelsPerPoint, one.crtc->y / pixelsPerPoint, one.crtc->width / pixelsPerPoint,
+                       one.crtc->height / pixelsPerPoint},
             .modePixelWidth = turned ? one.mode->height : one.mode->width,
             .modePixelHeight = turned ? one.mode->width : one.mode->height,
             .modeRefreshHz = refresh,

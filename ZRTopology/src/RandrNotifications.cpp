@@ -53,4 +53,8 @@ void RandrNotifications::addObservers(Token token) {
 
 void RandrNotifications::removeObservers(Token token) { m_observers.erase(token); }
 
+void RandrNotifications::desktopScaleChanged() {
+    for (const auto& [token, subscription] : m_observers) TopologyService::screenParametersChanged(token);
+}
+
 }  // namespace zoriva

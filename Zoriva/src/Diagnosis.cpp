@@ -10,6 +10,8 @@
 #include "zoriva/control/X11HotkeyProbe.hpp"
 #include "zoriva/topology/DisplayConfigProbe.hpp"
 #include "zoriva/topology/DisplayProbe.hpp"
+#include "zoriva/topology/X11DesktopScale.hpp"
+#include "zoriva/x11/EventRouter.hpp"
 #include "zoriva/x11/X11Connection.hpp"
 
 namespace zoriva {
@@ -143,6 +145,7 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
             {"frame", {{"x", display.frame.x}, {"y", display.frame.y}, {"width", display.frame.width},
                        {"height", display.frame.height}}},
             {"pixelSize", {{"width", display.pixelSize.width}, {"height", display.pixelSize.height}}},
+            {"scale", display.scale},
             {"refreshHz", display.refreshHz},
             {"isMain", display.isMain},
             {"isBuiltin", display.isBuiltin},
@@ -162,6 +165,17 @@ nlohmann::json diagnosisJson(const Diagnosis& diagnosis) {
             {"log", diagnosis.log}};
 }
 
+namespace {
+
+// In the desktop's points, as the running application reads them.
+std::vector<DisplayDescriptor> readDisplays(x11::X11Connection& connection) {
+    x11::EventRouter router(connection);
+    const X11DesktopScale scale(connection, router);
+    return DisplayProbe(connection, [&scale] { return scale.pixelsPerPoint(); }).readDisplays({});
+}
+
+}  // namespace
+
 int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
     // A private connection: the shared one warns when made before a QCoreApplication.
     const QString busName = QStringLiteral("zoriva-diagnose");
@@ -180,7 +194,7 @@ int runDiagnose(bool json, std::ostream& out, std::ostream& errors) {
     if (opened.connection) {
         x11::X11Connection& connection = *opened.connection;
         diagnosis.display = connection.displayName();
-        diagnosis.displays = DisplayProbe(connection).readDisplays({});
+        diagnosis.displays = readDisplays(connection);
         diagnosis.extensions = connection.extensions();
         diagnosis.capture = diagnoseCapture(connection.displayName());
         diagnosis.hotkeys = probeDefaultHotkeys(connection);

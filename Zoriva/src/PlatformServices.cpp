@@ -44,11 +44,13 @@ PlatformServices::PlatformServices(std::unique_ptr<x11::X11Connection> connectio
       m_displayConfigProbe(makeIf<DisplayConfigProbe>(m_session.displays == DisplaySource::displayConfig,
                                                       QDBusConnection::sessionBus())),
       m_notifications(m_displayConfigNotices ? static_cast<DisplayNotifications&>(*m_displayConfigNotices) : m_randr),
-      m_probe(*m_connection),
+      m_scale(*m_connection, m_router),
+      m_probe(*m_connection, [this] { return m_scale.pixelsPerPoint(); }),
       m_hotkeySystem(*m_connection, m_router),
-      m_activityEnvironment(*m_connection, m_router, mainLoop) {
+      m_activityEnvironment(*m_connection, m_router, mainLoop, [this] { return m_scale.pixelsPerPoint(); }) {
     ZRLog::logger("app")->info("Session: {}, displays from {}", name(m_session.type), name(m_session.displays));
     m_router.setOnBroken(std::move(onServerGone));
+    m_scale.onChange = [this] { m_randr.desktopScaleChanged(); };
     m_watch = std::make_unique<QtDescriptorWatch>(m_router.fileDescriptor(), [this] { return m_router.dispatchPending(); });
     makeGlContext();
 }
@@ -82,7 +84,7 @@ StageEngine::Services PlatformServices::engineServices() {
         .windowSink = std::make_unique<StageWindowSink>(*m_connection, m_router, m_mainLoop, m_defaults, m_gl),
         .displaySink = std::make_unique<VirtualDisplaySink>(
             "Zoriva", m_mainLoop, std::make_unique<X11VirtualDisplayDesk>(*m_connection, m_router, m_gl)),
-        .desktop = std::make_unique<X11Desktop>(*m_connection),
+        .desktop = std::make_unique<X11Desktop>(*m_connection, [this] { return m_scale.pixelsPerPoint(); }),
         .makeCompositor = [context = m_gl, reason = m_glUnavailable]() -> std::unique_ptr<Compositor> {
             if (!context) throw Compositor::CreationError(reason);
             return std::make_unique<GlCompositor>(context, nullptr);

@@ -22,6 +22,7 @@
 #include "zoriva/topology/DisplayConfigProbe.hpp"
 #include "zoriva/topology/DisplayProbe.hpp"
 #include "zoriva/topology/RandrNotifications.hpp"
+#include "zoriva/topology/X11DesktopScale.hpp"
 #include "zoriva/x11/EventRouter.hpp"
 #include "zoriva/x11/X11Connection.hpp"
 
@@ -43,6 +44,7 @@ public:
 
     x11::X11Connection& connection() { return *m_connection; }
     WakeNotifications& notifications() { return m_notifications; }
+    X11HotkeySystem& hotkeySystem() { return m_hotkeySystem; }
 
     // The engine's services over this platform; made once.
     StageEngine::Services engineServices();
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<DisplayConfigNotifications> m_displayConfigNotices;
     std::unique_ptr<DisplayConfigProbe> m_displayConfigProbe;
     WakeNotifications m_notifications;
+    X11DesktopScale m_scale;
     DisplayProbe m_probe;
     X11HotkeySystem m_hotkeySystem;
     X11ActivityEnvironment m_activityEnvironment;

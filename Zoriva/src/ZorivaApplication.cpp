@@ -24,6 +24,8 @@
 #include "zoriva/widgets/DesktopMotion.hpp"
 #include "zoriva/widgets/DirectorSurfaces.hpp"
 #include "zoriva/widgets/InterfaceShell.hpp"
+#include "zoriva/widgets/KeymapEntries.hpp"
+#include "zoriva/widgets/QtKeyPosition.hpp"
 
 namespace zoriva {
 
@@ -47,6 +49,8 @@ public:
 
 private:
     void interfaceIntent(const UserIntent& intent);
+    void showKeys();
+    KeyRecorder keyRecorder();
     void comeForward();
     void instanceIntent(const UserIntent& intent, IntentAnswer answer);
     void quit(const char* why);
@@ -88,6 +92,8 @@ Session::Session(std::unique_ptr<x11::X11Connection> connection, OwnedInstance i
       m_sleep(QDBusConnection::systemBus(), [this] { m_platform.notifications().systemDidWake(); }) {
     m_engine->onInterfaceIntent = [this](const UserIntent& intent) { interfaceIntent(intent); };
     m_shell.setPreviewReader(&stagePictureImage);
+    m_shell.setKeyRecorder(keyRecorder());
+    m_engine->hotkeys().onChange = [this] { showKeys(); };
     s_running = this;
 }
 
@@ -122,6 +128,30 @@ int Session::exec() {
 void Session::interfaceIntent(const UserIntent& intent) {
     if (std::holds_alternative<intent::Quit>(intent)) return quit("asked to quit");
     if (!m_shell.handle(intent)) m_surfaces.handle(intent);
+}
+
+void Session::showKeys() {
+    const StageHotkeys& hotkeys = m_engine->hotkeys();
+    m_shell.setKeymap(keymapEntries(hotkeys.bindings(), hotkeys.conflicts()));
+}
+
+// Keys are read where they sit on the keyboard, through the X keymap, so that
+// the recorded key is the one the hotkey grabs whatever the layout.
+KeyRecorder Session::keyRecorder() {
+    return {
+        .keyOf = [this](const QKeyEvent& event) -> std::optional<KeyCode> {
+            const quint32 code = event.nativeScanCode();
+            if (code > 0 && code < 256) {
+                if (const auto key = m_platform.hotkeySystem().keyAt(std::uint8_t(code))) return key;
+            }
+            return usKeyPosition(event.key());
+        },
+        .recording = [this](bool recording) { m_engine->hotkeys().suspend(recording); },
+        .record = [this](std::size_t index, const KeyCombination& combination) -> std::optional<std::string> {
+            const auto refused = m_engine->hotkeys().rebind(index, combination);
+            return refused ? std::optional(refusalWords(*refused)) : std::nullopt;
+        },
+    };
 }
 
 void Session::comeForward() {

@@ -17,7 +17,7 @@
 #include <xcb/randr.h>
 
 #include "RunningZoriva.hpp"
-#include "TemporaryDirectory.hpp"
+#include "zoriva/foundation/TemporaryDirectory.hpp"
 #include "zoriva/host/RandrOurMonitors.hpp"
 #include "zoriva/host/RandrSetMonitor.hpp"
 #include "zoriva/x11/XReply.hpp"

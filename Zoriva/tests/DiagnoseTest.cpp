@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -50,7 +52,7 @@ TEST(DiagnoseTest, ListsTheMonitorsOfATwoMonitorDeskAsJson) {
     EXPECT_EQ(report["displays"][0], nlohmann::json::parse(R"({
         "id": "edid-0000-0000-00000000@DUMMY0", "name": "DUMMY0",
         "frame": {"x": 0.0, "y": 0.0, "width": 1920.0, "height": 1080.0},
-        "pixelSize": {"width": 1920, "height": 1080},
+        "pixelSize": {"width": 1920, "height": 1080}, "scale": 1.0,
         "refreshHz": 60.0, "isMain": true, "isBuiltin": false})"));
     const nlohmann::json& second = report["displays"][1];
     EXPECT_EQ(second["id"], "edid-10AC-A0B1-0000004D");
@@ -65,6 +67,18 @@ TEST(DiagnoseTest, ListsTheMonitorsOfATwoMonitorDeskAsJson) {
     EXPECT_EQ(report["display"], desk.display());
     EXPECT_EQ(report["session"], nlohmann::json::parse(R"({"type": "x11", "waylandDisplay": "", "displays": "randr"})"));
     EXPECT_TRUE(report["desktop"].is_null());
+}
+
+TEST(DiagnoseTest, FramesAreInTheDesktopsPoints) {
+    HeadlessDesk desk({.monitors = {{.width = 3840, .height = 2160, .primary = true}}});
+    const std::string xrdb = "echo 'Xft.dpi: 192' | xrdb -nocpp -merge -display " + desk.display();
+    ASSERT_EQ(std::system(xrdb.c_str()), 0);
+    const Finished run = runZoriva("DISPLAY=" + desk.display(), "--diagnose --json");
+    ASSERT_EQ(run.status, 0);
+    const nlohmann::json display = nlohmann::json::parse(run.output)["displays"][0];
+    EXPECT_EQ(display["frame"], nlohmann::json::parse(R"({"x": 0.0, "y": 0.0, "width": 1920.0, "height": 1080.0})"));
+    EXPECT_EQ(display["pixelSize"], nlohmann::json::parse(R"({"width": 3840, "height": 2160})"));
+    EXPECT_EQ(display["scale"], 2.0);
 }
 
 // The compositor's context is made as the application would make it: on the
@@ -139,7 +153,7 @@ TEST(DiagnoseTest, ReportsEachDefaultHotkeyAsRegisteredOrTaken) {
     EXPECT_EQ(hotkeys[35]["state"], "taken");
     const Finished text = runZoriva("DISPLAY=" + desk.display(), "--diagnose");
     EXPECT_THAT(text.output, HasSubstr("Hotkeys (41):\n"));
-    EXPECT_THAT(text.output, ::testing::ContainsRegex("Ctrl\\+Alt\\+Esc +Panic: blank everything +registered\n"));
+    EXPECT_THAT(text.output, ::testing::ContainsRegex("Ctrl\\+Alt\\+P +Panic: blank everything +registered\n"));
 }
 
 // A monitor of ours that no host serves, as a killed host leaves behind.

@@ -17,7 +17,7 @@
 #include <QTimer>
 
 #include "InstanceServer.hpp"
-#include "TemporaryDirectory.hpp"
+#include "zoriva/foundation/TemporaryDirectory.hpp"
 
 namespace zoriva::testing {
 

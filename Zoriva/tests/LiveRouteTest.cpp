@@ -21,7 +21,7 @@
 #include "CallView.hpp"
 #include "InstanceClient.hpp"
 #include "RunningZoriva.hpp"
-#include "TemporaryDirectory.hpp"
+#include "zoriva/foundation/TemporaryDirectory.hpp"
 #include "zoriva/core/layout.hpp"
 #include "zoriva/x11/XReply.hpp"
 #include "zoriva/x11/testing/DeskWindows.hpp"

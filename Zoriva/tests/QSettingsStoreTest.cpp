@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "QSettingsStore.hpp"
-#include "TemporaryDirectory.hpp"
+#include "zoriva/foundation/TemporaryDirectory.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
 
 namespace zoriva {

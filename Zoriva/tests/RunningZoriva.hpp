@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "TemporaryDirectory.hpp"
+#include "zoriva/foundation/TemporaryDirectory.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 
 namespace zoriva::testing {

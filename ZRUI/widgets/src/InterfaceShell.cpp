@@ -35,6 +35,10 @@ void InterfaceShell::bringForward() { m_mainWindow.bringForward(); }
 
 void InterfaceShell::setKeymap(const std::vector<KeymapEntry>& entries) { m_mainWindow.view().setKeymap(entries); }
 
+void InterfaceShell::setKeyRecorder(KeyRecorder recorder) {
+    m_mainWindow.view().keymap().setRecorder(std::move(recorder));
+}
+
 void InterfaceShell::setPreviewReader(const StagePreview::PixelReader& reader) {
     m_previewReader = reader;
     m_mainWindow.view().preview().setPixelReader(reader);

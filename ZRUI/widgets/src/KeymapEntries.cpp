@@ -1,6 +1,7 @@
 #include "zoriva/widgets/KeymapEntries.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "zoriva/foundation/Overloaded.hpp"
 
@@ -13,11 +14,19 @@ std::string conflictWords(const HotkeyConflict& conflict) {
             [](const conflict::MissingModifier&) -> std::string { return "Needs Ctrl, Alt or Super"; },
             [](const conflict::Duplicate&) -> std::string { return "Used twice"; },
             [&](const conflict::SystemShortcut&) -> std::string {
-                return conflict.isRegistered ? "Also a desktop shortcut" : "Taken by a desktop shortcut";
+                return conflict.isRegistered ? "Also a desktop shortcut" : "Taken by the system";
             },
             [](const conflict::OtherApplication&) -> std::string { return "Taken by another application"; },
         },
         conflict.reason);
+}
+
+std::string refusalWords(const HotkeyConflict& conflict) {
+    std::string reason = std::holds_alternative<conflict::Duplicate>(conflict.reason)
+                             ? std::string("already used by another key")
+                             : conflictWords(conflict);
+    reason.front() = char(std::tolower(static_cast<unsigned char>(reason.front())));
+    return conflict.binding.displayString() + " not kept: " + reason;
 }
 
 std::vector<KeymapEntry> keymapEntries(const std::vector<HotkeyBinding>& bindings,

@@ -34,12 +34,22 @@ TEST(KeymapEntries, ConflictWordsSayWhetherTheKeyStillWorks) {
         {conflict::MissingModifier{}, false, "Needs Ctrl, Alt or Super"},
         {conflict::Duplicate{}, false, "Used twice"},
         {conflict::SystemShortcut{}, true, "Also a desktop shortcut"},
-        {conflict::SystemShortcut{}, false, "Taken by a desktop shortcut"},
+        {conflict::SystemShortcut{}, false, "Taken by the system"},
         {conflict::OtherApplication{}, false, "Taken by another application"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(conflictWords({binding, c.reason, c.isRegistered}), c.expected) << reasonName(c.reason);
     }
+}
+
+TEST(KeymapEntries, RefusedKeysSayWhichKeysAndWhy) {
+    const auto ctrlAlt = HotkeyModifiers::control | HotkeyModifiers::option;
+    const HotkeyBinding console(KeyCode::f1, ctrlAlt, intent::ToggleHold{});
+    const HotkeyBinding one(KeyCode::one, ctrlAlt, intent::ToggleHold{});
+    const HotkeyBinding bare(KeyCode::j, {}, intent::ToggleHold{});
+    EXPECT_EQ(refusalWords({console, conflict::SystemShortcut{}, false}), "Ctrl+Alt+F1 not kept: taken by the system");
+    EXPECT_EQ(refusalWords({one, conflict::Duplicate{}, false}), "Ctrl+Alt+1 not kept: already used by another key");
+    EXPECT_EQ(refusalWords({bare, conflict::MissingModifier{}, false}), "J not kept: needs Ctrl, Alt or Super");
 }
 
 }  // namespace

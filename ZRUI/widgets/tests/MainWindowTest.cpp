@@ -10,6 +10,7 @@
 #include "HoldTicks.hpp"
 #include "Scenes.hpp"
 #include "VisibleWords.hpp"
+#include "zoriva/control/HotkeyCenter.hpp"
 #include "zoriva/ui/AirAction.hpp"
 #include "zoriva/ui/AirPresentation.hpp"
 #include "zoriva/ui/DeskMapMenu.hpp"
@@ -25,6 +26,8 @@
 #include "zoriva/widgets/Appearance.hpp"
 #include "zoriva/widgets/DeskMapView.hpp"
 #include "zoriva/widgets/DisplayList.hpp"
+#include "zoriva/widgets/KeymapEntries.hpp"
+#include "zoriva/widgets/KeymapView.hpp"
 #include "zoriva/widgets/LayoutSwitcher.hpp"
 #include "zoriva/widgets/MainWindowController.hpp"
 #include "zoriva/widgets/MainWindowView.hpp"
@@ -252,6 +255,67 @@ TEST_F(MainWindowTest, HoldingPanicForHalfASecondSendsPanic) {
     testing::holdFor(panic, 0.5, [this](double seconds) { clock += seconds; });
     QTest::mouseRelease(&panic, Qt::LeftButton);
     EXPECT_THAT(sent, ElementsAre(UserIntent{intent::Panic{}}));
+}
+
+TEST_F(MainWindowTest, TheKeyListRecordsTheNextCombinationForTheClickedLine) {
+    view.setKeymap(keys);
+    std::vector<std::pair<std::size_t, KeyCombination>> recorded;
+    std::vector<bool> recording;
+    KeymapView& list = view.keymap();
+    list.setRecorder({.recording = [&](bool on) { recording.push_back(on); },
+                      .record = [&](std::size_t index, const KeyCombination& combination) -> std::optional<std::string> {
+                          recorded.emplace_back(index, combination);
+                          if (combination.key == KeyCode::f1) return "Ctrl+Alt+F1 not kept: taken by the system";
+                          return std::nullopt;
+                      }});
+    const auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+    QTest::mouseClick(list.keysButton(1), Qt::LeftButton);
+    EXPECT_EQ(list.recordingLine(), 1u);
+    EXPECT_THAT(testing::visibleWords(list), ::testing::Contains(std::string(MainWindowWords::keysRecording)));
+    QTest::keyClick(&list, Qt::Key_Control, Qt::ControlModifier);  // a modifier alone is not a combination
+    EXPECT_EQ(list.recordingLine(), 1u);
+    QTest::keyClick(&list, Qt::Key_Exclam, ctrlAlt | Qt::ShiftModifier);  // Shift+1 on a US keyboard
+    EXPECT_EQ(list.recordingLine(), std::nullopt);
+
+    QTest::mouseClick(list.keysButton(0), Qt::LeftButton);
+    QTest::keyClick(&list, Qt::Key_F1, ctrlAlt);
+    EXPECT_THAT(testing::visibleWords(list), ::testing::Contains("Ctrl+Alt+F1 not kept: taken by the system"));
+
+    QTest::mouseClick(list.keysButton(0), Qt::LeftButton);
+    EXPECT_THAT(testing::visibleWords(list), ::testing::Not(::testing::Contains("Ctrl+Alt+F1 not kept: taken by the system")));
+    QTest::keyClick(&list, Qt::Key_Escape);  // keeps the keys
+
+    const auto ctrlAltShift = HotkeyModifiers::control | HotkeyModifiers::option | HotkeyModifiers::shift;
+    EXPECT_THAT(recorded, ElementsAre(std::pair<std::size_t, KeyCombination>{1, {KeyCode::one, ctrlAltShift}},
+                                      std::pair<std::size_t, KeyCombination>{
+                                          0, {KeyCode::f1, HotkeyModifiers::control | HotkeyModifiers::option}}));
+    EXPECT_THAT(recording, ElementsAre(true, false, true, false, true, false)) << "hotkeys rest only while recording";
+    EXPECT_THAT(sent, IsEmpty());
+}
+
+// The last thirteen default keys, one the system keeps, one shared with
+// another application, and a refused change on the scene 1 line.
+TEST(KeymapImage, ConflictsAndARefusalInTheWarningColour) {
+    const std::vector<HotkeyBinding> bindings(HotkeyCenter::defaultBindings().begin() + 28,
+                                              HotkeyCenter::defaultBindings().begin() + 41);
+    const std::vector<HotkeyConflict> conflicts{
+        {bindings[1], conflict::SystemShortcut{}, false},
+        {bindings[3], conflict::OtherApplication{}, true},
+    };
+    KeymapView list;
+    list.setEntries(keymapEntries(bindings, conflicts));
+    list.setRecorder({.record = [](std::size_t, const KeyCombination&) -> std::optional<std::string> {
+        return refusalWords({HotkeyBinding(KeyCode::f2, HotkeyModifiers::control | HotkeyModifiers::option,
+                                           intent::ToggleHold{}),
+                             conflict::SystemShortcut{}, false});
+    }});
+    applyAppearance(list, Appearance::light);
+    list.resize(560, list.sizeHint().height());
+    list.show();
+    QTest::mouseClick(list.keysButton(8), Qt::LeftButton);
+    QTest::keyClick(&list, Qt::Key_F2, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(testing::matchesGolden(testing::render(list, 560), "keymap-conflicts-light"));
 }
 
 TEST(MainWindowController, BringForwardShowsTheWindowAndClosingOnlyHidesIt) {

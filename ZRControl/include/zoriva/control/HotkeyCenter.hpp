@@ -35,6 +35,8 @@ public:
 
     // The 41 bindings the application starts with.
     static const std::vector<HotkeyBinding>& defaultBindings();
+    // Neither Ctrl, Alt nor Super, on a key that is not a function key.
+    static bool lacksModifier(const KeyCombination& combination);
 
 private:
     bool pressed(std::uint32_t id);

@@ -29,6 +29,9 @@ public:
     virtual void unregisterAll() = 0;
     // The combinations the desktop itself uses and has enabled.
     virtual std::unordered_set<KeyCombination> enabledSystemShortcuts() = 0;
+    // Whether the system acts on the combination before any application can
+    // (a switch to a text console, ending the session, a layout switch).
+    virtual bool isServerAction(const KeyCombination& combination) = 0;
     // Whether another application already holds the combination; a trial
     // registration that succeeds is undone at once.
     virtual bool isTakenByAnotherApplication(const KeyCombination& combination) = 0;

@@ -6,6 +6,8 @@
 // only.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,9 +25,11 @@ class X11ActivityEnvironment final : public ActivityEnvironment {
 public:
     static constexpr double tickInterval = 0.1;
 
-    // All three must outlive the environment.
+    // All three must outlive the environment; `pixelsPerPoint` gives the
+    // desktop's scale, which turns root pixels into desk points.
     X11ActivityEnvironment(x11::X11Connection& connection, x11::EventRouter& router,
-                           Scheduler& scheduler);
+                           Scheduler& scheduler,
+                           std::function<double()> pixelsPerPoint = [] { return 1.0; });
     ~X11ActivityEnvironment() override;
     X11ActivityEnvironment(const X11ActivityEnvironment&) = delete;
     X11ActivityEnvironment& operator=(const X11ActivityEnvironment&) = delete;
@@ -48,6 +52,7 @@ private:
     x11::EventRouter& m_router;
     Scheduler& m_scheduler;
     const std::uint32_t m_ownPid;
+    std::function<double()> m_pixelsPerPoint;
     Sink m_sink;
     RawInputPump m_pump;
     std::unique_ptr<X11ActivityReader> m_reader;

@@ -1,6 +1,7 @@
 // What the X server says about the pointer and the active window right now,
 // read on the main thread's connection; one or a few round trips each. Root
-// window coordinates are desk points.
+// window coordinates are pixels; `inDeskPoints` divides them by the
+// desktop's pixels per point.
 #pragma once
 
 #include <optional>
@@ -25,5 +26,13 @@ std::optional<PointerState> queryPointer(x11::X11Connection& connection);
 // is not believed), without an active window, or when the window went away
 // while it was read.
 std::optional<FrontWindowFacts> readFrontWindow(x11::X11Connection& connection);
+
+inline Point inDeskPoints(Point pixels, double pixelsPerPoint) {
+    return {pixels.x / pixelsPerPoint, pixels.y / pixelsPerPoint};
+}
+inline Rect inDeskPoints(const Rect& pixels, double pixelsPerPoint) {
+    return {pixels.x / pixelsPerPoint, pixels.y / pixelsPerPoint, pixels.width / pixelsPerPoint,
+            pixels.height / pixelsPerPoint};
+}
 
 }  // namespace zoriva::x11desk

@@ -2,10 +2,13 @@
 // combination, under every state of Caps Lock and Num Lock. A combination that
 // another client already grabbed (another application, or the window
 // manager, whose own shortcuts are grabs too) is refused with BadAccess,
-// reported as `takenStatus`; so there is no separate list of system
-// shortcuts. Key positions are found in the current keymap, and every grab
-// moves with its key when the keymap or the keyboard changes. A held hotkey
-// fires once. Main thread only.
+// reported as `takenStatus`. The desktop's own shortcuts are read from its
+// settings (DesktopShortcuts), and a combination whose key the server's
+// keymap turns into a server action at that modifier level (Ctrl+Alt+F1 in
+// the stock map) is the system's even though a grab would succeed. Key
+// positions are found in the current keymap, and every grab moves with its
+// key when the keymap or the keyboard changes. A held hotkey fires once.
+// Main thread only.
 #pragma once
 
 #include <map>
@@ -37,13 +40,17 @@ public:
 
     bool installHandler() override;
     void unregisterAll() override;
-    // Always empty: the window manager's shortcuts are found as taken.
-    std::unordered_set<KeyCombination> enabledSystemShortcuts() override { return {}; }
+    // What the running desktop says it keeps (readDesktopShortcuts).
+    std::unordered_set<KeyCombination> enabledSystemShortcuts() override;
+    bool isServerAction(const KeyCombination& combination) override;
     bool isTakenByAnotherApplication(const KeyCombination& combination) override;
     std::int32_t registerHotkey(const KeyCombination& combination, std::uint32_t id) override;
 
     // The key labels of the layout selected now.
     KeyboardLayout currentLayout() const;
+    // The key position of an X key code, as a key event reports it; none for
+    // a key with no position of its own.
+    std::optional<KeyCode> keyAt(std::uint8_t keycode) const;
 
 private:
     struct Grab {

@@ -13,5 +13,7 @@ namespace zoriva {
 
 // None for a code that names no key position.
 std::optional<std::string_view> xkbKeyName(KeyCode key);
+// The key position of an XKB key name; none for a key that is not one of ours.
+std::optional<KeyCode> keyCodeOfXkbName(std::string_view name);
 
 }  // namespace zoriva

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "zoriva/control/KeyCode.hpp"
 #include "zoriva/control/KeyboardLayout.hpp"
@@ -24,10 +25,16 @@ public:
 
     // The X key code of the key position; none when the keyboard lacks it.
     std::optional<xcb_keycode_t> keycode(KeyCode key) const;
+    // The key position of an X key code; none when it has none of ours.
+    std::optional<KeyCode> keyAt(xcb_keycode_t code) const;
     // The modifier mask Num Lock is mapped to, 0 when it is on none.
     std::uint16_t numLockMask(xcb_connection_t* connection) const;
     // The labels on the layout the keyboard is set to now.
     KeyboardLayout currentLayout(xcb_connection_t* connection) const;
+    // The keysyms the key gives with the X modifier mask `modifiers` held, on
+    // the layout the keyboard is set to now.
+    std::vector<std::uint32_t> keysymsAt(xcb_connection_t* connection, xcb_keycode_t code,
+                                         std::uint16_t modifiers) const;
 
 private:
     struct Unref {
@@ -37,6 +44,7 @@ private:
 
     XkbKeymap(std::shared_ptr<xkb_context> context, std::shared_ptr<xkb_keymap> keymap,
               std::int32_t device);
+    std::uint32_t layoutNow(xcb_connection_t* connection) const;
 
     std::shared_ptr<xkb_context> m_context;
     std::shared_ptr<xkb_keymap> m_keymap;

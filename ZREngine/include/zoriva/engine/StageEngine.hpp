@@ -37,6 +37,7 @@
 #include "zoriva/core/core.hpp"
 #include "zoriva/engine/RenderFailurePolicy.hpp"
 #include "zoriva/engine/SlateCode.hpp"
+#include "zoriva/engine/StageHotkeys.hpp"
 #include "zoriva/foundation/IntentOutcome.hpp"
 #include "zoriva/foundation/Scheduler.hpp"
 #include "zoriva/foundation/SettingsStore.hpp"
@@ -98,6 +99,9 @@ public:
     // first picture (goLive while the only output is starting, turning an
     // output on) when that picture is shown or cannot be.
     void handle(const UserIntent& intent, IntentAnswer answer);
+
+    // The hotkeys and the presenter's changes to them.
+    StageHotkeys& hotkeys() { return m_stageHotkeys; }
 
     // Read-only views for diagnostics and tests.
     // Going live waits for a starting output's first picture.
@@ -226,6 +230,7 @@ private:
     std::unique_ptr<DisplayCapture> m_capture;
     std::unique_ptr<CapturePermission> m_permission;
     std::unique_ptr<HotkeyCenter> m_hotkeys;
+    StageHotkeys m_stageHotkeys;
     std::unique_ptr<ActivityMonitor> m_activity;
     std::unique_ptr<StageWindowOutput> m_windowSink;
     std::unique_ptr<VirtualDisplayOutput> m_displaySink;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -16,8 +17,10 @@ namespace zoriva {
 
 class DisplayProbe {
 public:
-    // The connection must outlive the probe.
-    explicit DisplayProbe(x11::X11Connection& connection);
+    // The connection must outlive the probe; `pixelsPerPoint` gives the
+    // desktop's scale at each read.
+    explicit DisplayProbe(x11::X11Connection& connection,
+                          std::function<double()> pixelsPerPoint = [] { return 1.0; });
 
     // One display per lit output in the order of the screen resources;
     // empty when RandR cannot be read. Also refreshes ScreenFacts.
@@ -27,6 +30,7 @@ public:
 
 private:
     x11::X11Connection& m_connection;
+    std::function<double()> m_pixelsPerPoint;
     std::shared_ptr<spdlog::logger> m_log;
 };
 

@@ -2,8 +2,9 @@
 // ScreenFacts. Pure: a server that lies (a CRTC without its mode, a zero-sized
 // mode, a hostile EDID) gives a sane list and a problem to log.
 //
-// On X11 a point is a pixel: bounds are the CRTC's rectangle in root
-// pixels. Each output lit by a CRTC with a mode is one display, numbered by
+// Bounds are the CRTC's rectangle in root pixels divided by the desktop's
+// pixels per point (X11DesktopScale), one scale for the whole desk as X11
+// has; the mode keeps its pixels, so each display's scale is that figure. Each output lit by a CRTC with a mode is one display, numbered by
 // its output id, its unit the output's index in the resources. The output's
 // connection state is not consulted: drivers update it only when asked to
 // probe, and a lit CRTC extends the desk whatever the state says.
@@ -31,7 +32,7 @@ struct RandrReading {
     bool operator==(const RandrReading&) const = default;
 };
 
-RandrReading readRandr(const RandrState& state);
+RandrReading readRandr(const RandrState& state, double pixelsPerPoint = 1);
 
 // dot clock / (htotal × vtotal), doubled when interlaced and halved for
 // double scan; 0 when the totals are 0.

@@ -26,6 +26,8 @@ public:
     void unregisterReconfigurationCallback(Token token) override;
     void addObservers(Token token) override;
     void removeObservers(Token token) override;
+    // A change of the desktop's scale, which moves every display's points.
+    void desktopScaleChanged();
 
 private:
     x11::X11Connection& m_connection;

@@ -32,5 +32,7 @@ inline constexpr std::string_view slateCodeTitle = "Slate code";
 inline constexpr std::string_view slateCodeHelp =
     "Viewers see this code on the slate. If they see it, they are seeing Zoriva";
 inline constexpr std::string_view keysTitle = "Keys";
+inline constexpr std::string_view keysChangeHelp = "Click, then press the new keys. Esc keeps these";
+inline constexpr std::string_view keysRecording = "Press the new keys…";
 
 }  // namespace zoriva::MainWindowWords

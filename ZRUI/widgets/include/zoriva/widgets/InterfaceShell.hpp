@@ -11,6 +11,7 @@
 #include "zoriva/ui/KeymapEntry.hpp"
 #include "zoriva/ui/StageModel.hpp"
 #include "zoriva/widgets/AirPanel.hpp"
+#include "zoriva/widgets/KeymapView.hpp"
 #include "zoriva/widgets/MainWindowController.hpp"
 #include "zoriva/widgets/OnboardingController.hpp"
 #include "zoriva/widgets/StagePreview.hpp"
@@ -35,6 +36,8 @@ public:
     void bringForward();
 
     void setKeymap(const std::vector<KeymapEntry>& entries);
+    // How the key list records new keys for a hotkey.
+    void setKeyRecorder(KeyRecorder recorder);
     // How the previews read the Stage's surfaces (GPU surfaces need the
     // renderer); the popover's too when the tray item comes later, in start.
     void setPreviewReader(const StagePreview::PixelReader& reader);

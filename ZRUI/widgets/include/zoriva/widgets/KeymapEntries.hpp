@@ -12,6 +12,8 @@ namespace zoriva {
 
 // "Taken by another application", "Needs Ctrl, Alt or Super", ...
 std::string conflictWords(const HotkeyConflict& conflict);
+// Why the keys the presenter pressed were not kept: "Ctrl+Alt+F1 not kept: taken by the system".
+std::string refusalWords(const HotkeyConflict& conflict);
 
 // One entry per binding, in order, each with the words of its conflict if it has one.
 std::vector<KeymapEntry> keymapEntries(const std::vector<HotkeyBinding>& bindings,

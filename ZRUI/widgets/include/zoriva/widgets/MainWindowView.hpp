@@ -38,6 +38,7 @@ public:
     DisplayList& displays() { return *m_displays; }
     LayoutSwitcher& layoutSwitcher() { return *m_layout; }
     RouteList& routes() { return *m_routes; }
+    KeymapView& keymap() { return *m_keys; }
 
 private:
     void refresh();

@@ -1,4 +1,4 @@
-// A fresh directory under the system's temporary directory, removed with
+// For tests: a fresh directory under the system's temporary directory, removed with
 // everything in it when the test ends.
 #pragma once
 
