@@ -9,10 +9,10 @@ namespace zoriva {
 namespace {
 
 constexpr double pointsPerInch = 96;
-constexpr double smallestScale = 0.5;
-constexpr double largestScale = 8;
+constexpr double smallestDesktopScale = 0.5;
+constexpr double largestDesktopScale = 8;
 
-std::string_view trimmed(std::string_view text) {
+std::string_view withoutSpace(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t\r");
@@ -20,7 +20,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::optional<double> usable(std::optional<double> scale) {
-    if (!scale || !std::isfinite(*scale) || *scale < smallestScale || *scale > largestScale) return std::nullopt;
+    if (!scale || !std::isfinite(*scale) || *scale < smallestDesktopScale || *scale > largestDesktopScale) return std::nullopt;
     return scale;
 }
 
@@ -64,8 +64,8 @@ std::optional<double> resourceDpi(std::string_view resources) {
         const std::string_view line = resources.substr(0, newline);
         resources.remove_prefix(newline == std::string_view::npos ? resources.size() : newline + 1);
         const auto colon = line.find(':');
-        if (colon == std::string_view::npos || trimmed(line.substr(0, colon)) != "Xft.dpi") continue;
-        const std::string_view value = trimmed(line.substr(colon + 1));
+        if (colon == std::string_view::npos || withoutSpace(line.substr(0, colon)) != "Xft.dpi") continue;
+        const std::string_view value = withoutSpace(line.substr(colon + 1));
         double dpi = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), dpi);
         if (error != std::errc() || end != value.data() + value.size() || !(dpi > 0)) return std::nullopt;
