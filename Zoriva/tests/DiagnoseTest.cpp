@@ -205,7 +205,7 @@ TEST(DiagnoseTest, UnderGnomeWaylandReportsTheSessionMuttersDisplaysAndWhatTheDe
     EXPECT_EQ(report["displays"][0], nlohmann::json::parse(R"({
         "id": "edid-0000-0000-00000000@Meta-0", "name": "MetaVendor",
         "frame": {"x": 0.0, "y": 0.0, "width": 1920.0, "height": 1080.0},
-        "pixelSize": {"width": 1920, "height": 1080},
+        "pixelSize": {"width": 1920, "height": 1080}, "scale": 1.0,
         "refreshHz": 60.0, "isMain": true, "isBuiltin": false})"));
     EXPECT_EQ(report["displays"][1]["frame"]["x"], 1920.0);
     EXPECT_EQ(report["desktop"], nlohmann::json::parse(R"({
