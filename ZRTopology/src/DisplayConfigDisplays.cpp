@@ -18,7 +18,7 @@ using wayland::DisplayConfigState;
 using wayland::LogicalMonitor;
 using wayland::Monitor;
 using wayland::MonitorMode;
-using wayland::MonitorSpec;
+using wayland::MonitorDetails;
 
 constexpr double largestScale = 16;
 constexpr std::int32_t largestSide = 65535;
@@ -54,9 +54,9 @@ bool isTextSerial(const std::string& serial) {
     return !text.empty() && text != "unknown" && !hexNumber(text);
 }
 
-const Monitor* findMonitor(const DisplayConfigState& state, const MonitorSpec& spec) {
+const Monitor* findMonitor(const DisplayConfigState& state, const MonitorDetails& details) {
     const auto found = std::find_if(state.monitors.begin(), state.monitors.end(),
-                                    [&](const Monitor& monitor) { return monitor.spec == spec; });
+                                    [&](const Monitor& monitor) { return monitor.details == details; });
     return found == state.monitors.end() ? nullptr : &*found;
 }
 
@@ -78,20 +78,20 @@ std::string layoutProblem(const LogicalMonitor& logical) {
 }
 
 // Why the mode cannot be shown; empty when it can.
-std::string modeProblem(const MonitorSpec& spec, const MonitorMode* mode) {
-    if (mode == nullptr) return spec.connector + " is in the layout without a current mode";
+std::string modeProblem(const MonitorDetails& details, const MonitorMode* mode) {
+    if (mode == nullptr) return details.connector + " is in the layout without a current mode";
     if (mode->width < 1 || mode->height < 1 || mode->width > largestSide || mode->height > largestSide) {
-        return fmt::format("{} shows mode {} of {}×{} pixels", spec.connector, mode->id, mode->width, mode->height);
+        return fmt::format("{} shows mode {} of {}×{} pixels", details.connector, mode->id, mode->width, mode->height);
     }
     if (!std::isfinite(mode->refreshRate) || mode->refreshRate < 0) {
-        return fmt::format("{} shows mode {} at {} Hz", spec.connector, mode->id, mode->refreshRate);
+        return fmt::format("{} shows mode {} at {} Hz", details.connector, mode->id, mode->refreshRate);
     }
     return {};
 }
 
 RawDisplay rawDisplay(const LogicalMonitor& logical, const Monitor& monitor, const MonitorMode& mode,
                       std::uint32_t number, std::uint32_t unit, const ScreenFact& fact) {
-    const MonitorIdentity identity = monitorIdentity(monitor.spec);
+    const MonitorIdentity identity = monitorIdentity(monitor.details);
     const bool turned = logical.transform % 2 == 1;
     const double width = (turned ? mode.height : mode.width) / logical.scale;
     const double height = (turned ? mode.width : mode.height) / logical.scale;
@@ -101,7 +101,7 @@ RawDisplay rawDisplay(const LogicalMonitor& logical, const Monitor& monitor, con
             .model = identity.model,
             .serial = identity.serial,
             .unit = unit,
-            .connector = monitor.spec.connector,
+            .connector = monitor.details.connector,
             .bounds = {double(logical.x), double(logical.y), width, height},
             .modePixelWidth = turned ? mode.height : mode.width,
             .modePixelHeight = turned ? mode.width : mode.height,
@@ -115,12 +115,12 @@ RawDisplay rawDisplay(const LogicalMonitor& logical, const Monitor& monitor, con
 
 }  // namespace
 
-MonitorIdentity monitorIdentity(const MonitorSpec& spec) {
-    const std::optional<std::uint32_t> vendor = packedVendor(trimmed(spec.vendor));
-    const std::optional<std::uint32_t> model = hexNumber(trimmed(spec.product));
-    const std::optional<std::uint32_t> serial = hexNumber(trimmed(spec.serial));
-    if (!serial && isTextSerial(spec.serial)) {
-        return {.uuid = uuidPart(spec.vendor) + "-" + uuidPart(spec.product) + "-" + uuidPart(spec.serial)};
+MonitorIdentity monitorIdentity(const MonitorDetails& details) {
+    const std::optional<std::uint32_t> vendor = packedVendor(trimmed(details.vendor));
+    const std::optional<std::uint32_t> model = hexNumber(trimmed(details.product));
+    const std::optional<std::uint32_t> serial = hexNumber(trimmed(details.serial));
+    if (!serial && isTextSerial(details.serial)) {
+        return {.uuid = uuidPart(details.vendor) + "-" + uuidPart(details.product) + "-" + uuidPart(details.serial)};
     }
     return {.vendor = vendor.value_or(0), .model = model.value_or(0), .serial = serial.value_or(0)};
 }
@@ -138,21 +138,21 @@ DisplayConfigReading readDisplayConfig(const DisplayConfigState& state, Connecto
             continue;
         }
         std::uint32_t master = 0;
-        for (const MonitorSpec& spec : logical.monitors) {
-            const Monitor* monitor = findMonitor(state, spec);
+        for (const MonitorDetails& details : logical.monitors) {
+            const Monitor* monitor = findMonitor(state, details);
             if (monitor == nullptr) {
                 reading.problems.push_back(fmt::format("the layout names {} ({}, {}, {}), which mutter does not list",
-                                                       spec.connector, spec.vendor, spec.product, spec.serial));
+                                                       details.connector, details.vendor, details.product, details.serial));
                 continue;
             }
             const MonitorMode* mode = currentMode(*monitor);
-            if (const std::string problem = modeProblem(spec, mode); !problem.empty()) {
+            if (const std::string problem = modeProblem(details, mode); !problem.empty()) {
                 reading.problems.push_back(problem);
                 continue;
             }
-            const std::uint32_t number = numbers.numberOf(spec.connector);
+            const std::uint32_t number = numbers.numberOf(details.connector);
             const std::string name = trimmed(monitor->displayName);
-            const ScreenFact fact{.name = name.empty() ? spec.connector : name, .maxFPS = std::llround(mode->refreshRate)};
+            const ScreenFact fact{.name = name.empty() ? details.connector : name, .maxFPS = std::llround(mode->refreshRate)};
             RawDisplay raw = rawDisplay(logical, *monitor, *mode, number,
                                         std::uint32_t(monitor - state.monitors.data()), fact);
             raw.mirrorsDisplay = master;

@@ -18,11 +18,11 @@ using wayland::LayoutMode;
 using wayland::LogicalMonitor;
 using wayland::Monitor;
 using wayland::MonitorMode;
-using wayland::MonitorSpec;
+using wayland::MonitorDetails;
 
 TEST(MonitorIdentityTest, FromMutterStrings) {
     const struct {
-        MonitorSpec spec;
+        MonitorDetails details;
         MonitorIdentity identity;
     } cases[] = {
         // The EDID's numbers, as X11 reads them.
@@ -41,9 +41,9 @@ TEST(MonitorIdentityTest, FromMutterStrings) {
         {{"DP-3", "Del", "0x", "0x123456789"}, {.uuid = "Del-0x-0x123456789"}},
         {{"DP-3", "", "", ""}, {}},
     };
-    for (const auto& [spec, identity] : cases) {
-        SCOPED_TRACE(spec.vendor + "/" + spec.product + "/" + spec.serial);
-        EXPECT_EQ(monitorIdentity(spec), identity);
+    for (const auto& [details, identity] : cases) {
+        SCOPED_TRACE(details.vendor + "/" + details.product + "/" + details.serial);
+        EXPECT_EQ(monitorIdentity(details), identity);
     }
 }
 
@@ -53,7 +53,7 @@ MonitorMode mode(std::int32_t width, std::int32_t height, double refresh = 60, b
 }
 
 Monitor monitor(const std::string& connector, std::vector<MonitorMode> modes, std::string serial = "0x00000000") {
-    return {.spec = {connector, "DEL", "0xa0b1", std::move(serial)}, .modes = std::move(modes), .displayName = "Dell 27\""};
+    return {.details = {connector, "DEL", "0xa0b1", std::move(serial)}, .modes = std::move(modes), .displayName = "Dell 27\""};
 }
 
 class DisplayConfigDisplaysTest : public ::testing::Test {
@@ -107,7 +107,7 @@ TEST_F(DisplayConfigDisplaysTest, ATurnedMonitorIsPortraitInPointsAndPixels) {
 
 TEST_F(DisplayConfigDisplaysTest, MonitorsOfOneLogicalMonitorMirrorItsFirst) {
     state.monitors[2].modes[0].isCurrent = true;
-    state.logicalMonitors[1].monitors.push_back(state.monitors[2].spec);
+    state.logicalMonitors[1].monitors.push_back(state.monitors[2].details);
     const DisplayConfigReading reading = readDisplayConfig(state, numbers);
     ASSERT_THAT(reading.displays, SizeIs(3));
     EXPECT_EQ(reading.displays[2].connector, "DP-2");
@@ -122,7 +122,7 @@ TEST_F(DisplayConfigDisplaysTest, AConnectorKeepsItsNumberWhileItGoesDarkAndOthe
     state.logicalMonitors.pop_back();
     EXPECT_THAT(readDisplayConfig(state, numbers).displays, SizeIs(1));
     state.monitors[2].modes[0].isCurrent = true;
-    state.logicalMonitors.push_back({.x = 1280, .monitors = {state.monitors[2].spec}});
+    state.logicalMonitors.push_back({.x = 1280, .monitors = {state.monitors[2].details}});
     state.logicalMonitors.push_back(second);
     const DisplayConfigReading reading = readDisplayConfig(state, numbers);
     ASSERT_THAT(reading.displays, SizeIs(3));

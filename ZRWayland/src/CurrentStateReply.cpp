@@ -32,7 +32,7 @@ QVariantMap properties(const QVariant& value) {
     return value.toMap();
 }
 
-MonitorSpec readSpec(const QDBusArgument& in) {
+MonitorDetails readDetails(const QDBusArgument& in) {
     QString connector, vendor, product, serial;
     in.beginStructure();
     in >> connector >> vendor >> product >> serial;
@@ -60,7 +60,7 @@ std::vector<Monitor> readMonitors(const QDBusArgument& in) {
     while (!in.atEnd()) {
         Monitor monitor;
         in.beginStructure();
-        monitor.spec = readSpec(in);
+        monitor.details = readDetails(in);
         in.beginArray();
         while (!in.atEnd()) monitor.modes.push_back(readMode(in));
         in.endArray();
@@ -83,7 +83,7 @@ std::vector<LogicalMonitor> readLogicalMonitors(const QDBusArgument& in) {
         in.beginStructure();
         in >> one.x >> one.y >> one.scale >> one.transform >> one.primary;
         in.beginArray();
-        while (!in.atEnd()) one.monitors.push_back(readSpec(in));
+        while (!in.atEnd()) one.monitors.push_back(readDetails(in));
         in.endArray();
         QVariantMap ignored;
         in >> ignored;

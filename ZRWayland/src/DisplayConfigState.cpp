@@ -2,15 +2,15 @@
 
 namespace zoriva::wayland {
 
-std::ostream& operator<<(std::ostream& out, const MonitorSpec& spec) {
-    return out << spec.connector << " (" << spec.vendor << ", " << spec.product << ", " << spec.serial << ")";
+std::ostream& operator<<(std::ostream& out, const MonitorDetails& details) {
+    return out << details.connector << " (" << details.vendor << ", " << details.product << ", " << details.serial << ")";
 }
 
 std::ostream& operator<<(std::ostream& out, const DisplayConfigState& state) {
     out << "DisplayConfigState(serial " << state.serial << ", layout mode " << std::uint32_t(state.layoutMode)
         << ", monitors:";
     for (const Monitor& monitor : state.monitors) {
-        out << " " << monitor.spec << (monitor.isBuiltin ? " built-in" : "") << " [";
+        out << " " << monitor.details << (monitor.isBuiltin ? " built-in" : "") << " [";
         for (const MonitorMode& mode : monitor.modes) {
             out << " " << mode.id << (mode.isCurrent ? "*" : "");
         }
@@ -20,7 +20,7 @@ std::ostream& operator<<(std::ostream& out, const DisplayConfigState& state) {
     for (const LogicalMonitor& logical : state.logicalMonitors) {
         out << " (" << logical.x << ", " << logical.y << ") scale " << logical.scale << " transform "
             << logical.transform << (logical.primary ? " primary" : "") << " {";
-        for (const MonitorSpec& spec : logical.monitors) out << " " << spec.connector;
+        for (const MonitorDetails& details : logical.monitors) out << " " << details.connector;
         out << " }";
     }
     return out << ")";

@@ -49,7 +49,7 @@ TEST(CurrentStateReplyTest, ReadsMuttersOwnAnswer) {
     const DisplayConfigState& state = *reading.state;
     EXPECT_EQ(state.layoutMode, LayoutMode::physical);
     ASSERT_EQ(state.monitors.size(), 1u);
-    EXPECT_EQ(state.monitors[0].spec, (MonitorSpec{"Meta-0", "MetaVendor", "MetaVirtualMonitor", "0x00"}));
+    EXPECT_EQ(state.monitors[0].details, (MonitorDetails{"Meta-0", "MetaVendor", "MetaVirtualMonitor", "0x00"}));
     EXPECT_EQ(state.monitors[0].displayName, "MetaVendor");
     EXPECT_FALSE(state.monitors[0].isBuiltin);
     ASSERT_EQ(state.monitors[0].modes.size(), 1u);
@@ -57,7 +57,7 @@ TEST(CurrentStateReplyTest, ReadsMuttersOwnAnswer) {
                                                        .refreshRate = 60, .preferredScale = 1, .isCurrent = true,
                                                        .isPreferred = true}));
     ASSERT_EQ(state.logicalMonitors.size(), 1u);
-    EXPECT_EQ(state.logicalMonitors[0], (LogicalMonitor{.scale = 1, .primary = true, .monitors = {state.monitors[0].spec}}));
+    EXPECT_EQ(state.logicalMonitors[0], (LogicalMonitor{.scale = 1, .primary = true, .monitors = {state.monitors[0].details}}));
 }
 
 }  // namespace

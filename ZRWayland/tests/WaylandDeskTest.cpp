@@ -46,11 +46,11 @@ std::vector<Lit> litMonitors(const WaylandDesk& desk) {
     EXPECT_TRUE(reading.state) << reading.refusal;
     std::vector<Lit> lit;
     for (const LogicalMonitor& logical : reading.state.value_or(DisplayConfigState{}).logicalMonitors) {
-        for (const MonitorSpec& spec : logical.monitors) {
+        for (const MonitorDetails& details : logical.monitors) {
             for (const Monitor& monitor : reading.state->monitors) {
-                if (monitor.spec != spec) continue;
+                if (monitor.details != details) continue;
                 for (const MonitorMode& mode : monitor.modes) {
-                    if (mode.isCurrent) lit.push_back({spec.connector, logical.x, logical.y, mode.width, mode.height, logical.primary});
+                    if (mode.isCurrent) lit.push_back({details.connector, logical.x, logical.y, mode.width, mode.height, logical.primary});
                 }
             }
         }

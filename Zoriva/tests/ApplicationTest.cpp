@@ -133,10 +133,7 @@ TEST_F(ApplicationTest, AZorivaOfTheSameUserInAnotherSessionRunsNoneOfItsOwn) {
     ASSERT_EQ(zoriva.command({"--intent", "setRoute:virtualDisplay:true"}).status, 0);
     auto opened = x11::X11Connection::open(desk->display());
     ASSERT_TRUE(opened.connection) << opened.error;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (host::findOurMonitors(*opened.connection).empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // The intent is answered once the virtual display shows the picture.
     const std::vector<std::string> shown = host::findOurMonitors(*opened.connection);
     ASSERT_EQ(shown.size(), 1u);
 

@@ -75,7 +75,7 @@ namespace {
 // The current mode of the monitor on `connector`, else its preferred one.
 QString modeFor(const DisplayConfigState& state, const std::string& connector) {
     const auto monitor = std::find_if(state.monitors.begin(), state.monitors.end(),
-                                      [&](const Monitor& m) { return m.spec.connector == connector; });
+                                      [&](const Monitor& m) { return m.details.connector == connector; });
     if (monitor == state.monitors.end()) fail("The desk has no monitor " + connector);
     for (const bool current : {true, false}) {
         for (const MonitorMode& mode : monitor->modes) {

@@ -54,7 +54,7 @@ struct MonitorIdentity {
     bool operator==(const MonitorIdentity&) const = default;
 };
 
-MonitorIdentity monitorIdentity(const wayland::MonitorSpec& spec);
+MonitorIdentity monitorIdentity(const wayland::MonitorDetails& details);
 
 std::ostream& operator<<(std::ostream& out, const MonitorIdentity& identity);
 

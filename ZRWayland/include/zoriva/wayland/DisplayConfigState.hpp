@@ -15,13 +15,13 @@ namespace zoriva::wayland {
 // three-letter manufacturer id, `product` the name from its EDID or the
 // product code as "0x%04x", and `serial` the serial text from its EDID or the
 // serial number as "0x%08x"; "unknown" without an EDID.
-struct MonitorSpec {
+struct MonitorDetails {
     std::string connector{};  // "DP-1", "Meta-0"
     std::string vendor{};
     std::string product{};
     std::string serial{};
 
-    bool operator==(const MonitorSpec&) const = default;
+    bool operator==(const MonitorDetails&) const = default;
 };
 
 struct MonitorMode {
@@ -37,7 +37,7 @@ struct MonitorMode {
 };
 
 struct Monitor {
-    MonitorSpec spec{};
+    MonitorDetails details{};
     std::vector<MonitorMode> modes{};
     bool isBuiltin = false;
     std::string displayName{};  // what GNOME's settings call it; empty when not told
@@ -51,7 +51,7 @@ struct LogicalMonitor {
     double scale = 1;
     std::uint32_t transform = 0;  // 0 normal, 1–3 turned by 90°, 180°, 270°; 4–7 the same flipped
     bool primary = false;
-    std::vector<MonitorSpec> monitors{};  // more than one when they mirror each other
+    std::vector<MonitorDetails> monitors{};  // more than one when they mirror each other
 
     bool operator==(const LogicalMonitor&) const = default;
 };
@@ -69,7 +69,7 @@ struct DisplayConfigState {
     bool operator==(const DisplayConfigState&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const MonitorSpec& spec);
+std::ostream& operator<<(std::ostream& out, const MonitorDetails& details);
 std::ostream& operator<<(std::ostream& out, const DisplayConfigState& state);
 
 }  // namespace zoriva::wayland
