@@ -493,8 +493,13 @@ public:
         }
     }
 
-    // Sends one as an application would; true once the daemon took it.
+    // Sends one as an application would; true once the daemon took it. The
+    // daemon may still be starting: the bus refuses a name nobody owns yet.
     bool notify(const QString& summary) {
+        QProcess waiter;
+        waiter.setProcessEnvironment(m_environment);
+        waiter.start("gdbus", {"wait", "--session", "--timeout", "10", "org.freedesktop.Notifications"});
+        if (!waiter.waitForFinished(15000) || waiter.exitCode() != 0) return false;
         QProcess sender;
         sender.setProcessEnvironment(m_environment);
         sender.start("notify-send", {summary, "A private message"});
