@@ -7,8 +7,6 @@
 // Also the CPU of two idle 4K streams at 30 fps over 10 s against the same
 // with one window repainting every frame.
 #include <benchmark/benchmark.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <unistd.h>
 #include <xcb/shm.h>
 
@@ -28,6 +26,7 @@ extern "C" {
 #include "zoriva/capture/CaptureService.hpp"
 #include "zoriva/capture/X11CaptureBackend.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
+#include "zoriva/x11/ShmSegment.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 
 namespace {
@@ -146,11 +145,12 @@ void BM_Capture_BaselineShmGetImageSwscale(benchmark::State& state) {
     MovingDesk moving;
     xcb_connection_t* c = moving.desk.connection();
     const std::size_t bytes = std::size_t(width4K) * height4K * 4;
-    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    auto* pixels = static_cast<std::uint8_t*>(shmat(id, nullptr, 0));
-    const xcb_shm_seg_t segment = xcb_generate_id(c);
-    xcb_shm_attach(c, segment, std::uint32_t(id), 0);
-    shmctl(id, IPC_RMID, nullptr);
+    const auto shared = x11::ShmSegment::make(c, bytes, x11::ShmSegment::Kind::systemV);
+    if (!shared.segment) {
+        state.SkipWithError(shared.error.c_str());
+        return;
+    }
+    const std::uint8_t* pixels = shared.segment->bytes();
     const int outWidth = int(state.range(0));
     const int outHeight = int(state.range(1));
     std::vector<std::uint8_t> scaled(std::size_t(outWidth) * outHeight * 4);
@@ -161,7 +161,7 @@ void BM_Capture_BaselineShmGetImageSwscale(benchmark::State& state) {
         moving.animate();
         free(xcb_shm_get_image_reply(c,
                                      xcb_shm_get_image(c, moving.desk.root(), 0, 0, width4K, height4K, ~0u,
-                                                       XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+                                                       XCB_IMAGE_FORMAT_Z_PIXMAP, shared.segment->id(), 0),
                                      nullptr));
         const std::uint8_t* source[] = {pixels};
         const int sourceStride[] = {width4K * 4};
@@ -172,8 +172,6 @@ void BM_Capture_BaselineShmGetImageSwscale(benchmark::State& state) {
     }
     state.counters["cpu_ms_per_frame"] = cpu.seconds() * 1000 / double(state.iterations());
     sws_freeContext(scaler);
-    xcb_shm_detach(c, segment);
-    shmdt(pixels);
 }
 BENCHMARK(BM_Capture_BaselineShmGetImageSwscale)->Args({1920, 1080})->Args({320, 180})->Unit(benchmark::kMillisecond);
 

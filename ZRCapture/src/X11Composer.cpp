@@ -163,11 +163,11 @@ bool X11Composer::read(X11FrameMemory::Block& block) {
     const auto height = std::uint16_t(last.size.height);
     const std::size_t bytes = std::size_t(width) * height * 4;
     if (block.size < bytes) return false;
-    if (block.segment != XCB_NONE) {
+    if (block.segment) {
         const auto reply = x11::Owned<xcb_shm_get_image_reply_t>(xcb_shm_get_image_reply(
             m_connection,
             xcb_shm_get_image(m_connection, last.pixmap, 0, 0, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                              block.segment, 0),
+                              block.segment->id(), 0),
             nullptr));
         return reply && reply->depth == 32;
     }

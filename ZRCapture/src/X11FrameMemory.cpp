@@ -1,11 +1,7 @@
 #include "X11FrameMemory.hpp"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
 #include <new>
 
-#include "zoriva/x11/XReply.hpp"
 #include "zoriva/capture/CaptureSurface.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 
@@ -49,30 +45,23 @@ void X11FrameMemory::clear() {
 }
 
 std::unique_ptr<X11FrameMemory::Block> X11FrameMemory::makeShared(std::size_t size) {
-    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (id < 0) {
-        ZRLog::logger("capture")->error("No shared memory for a frame of {} bytes; reading frames through the connection",
-                                        size);
+    auto made = x11::ShmSegment::make(m_connection, size, x11::ShmSegment::Kind::systemV);
+    if (!made.segment) {
+        if (made.failure == x11::ShmSegment::Failure::noMemory) {
+            ZRLog::logger("capture")->error(
+                "No shared memory for a frame of {} bytes; reading frames through the connection", size);
+        } else {
+            ZRLog::logger("capture")->error(
+                "The X server cannot share memory with Zoriva; reading frames through the connection");
+        }
         m_shared = false;
         return nullptr;
     }
-    void* address = shmat(id, nullptr, 0);
     auto block = std::make_unique<Block>();
-    block->segment = xcb_generate_id(m_connection);
-    const bool attached =
-        address != reinterpret_cast<void*>(-1) &&
-        !x11::Owned<xcb_generic_error_t>(xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, block->segment, id, 0)));
-    // Marked for removal now, so the segment goes with its last attachment whatever happens.
-    shmctl(id, IPC_RMID, nullptr);
-    if (!attached) {
-        if (address != reinterpret_cast<void*>(-1)) shmdt(address);
-        ZRLog::logger("capture")->error("The X server cannot share memory with Zoriva; reading frames through the connection");
-        m_shared = false;
-        return nullptr;
-    }
-    block->memory = std::shared_ptr<void>(address, [](void* mapped) { shmdt(mapped); });
-    block->bytes = static_cast<std::uint8_t*>(address);
+    block->memory = made.segment->memory();
+    block->bytes = made.segment->bytes();
     block->size = size;
+    block->segment = std::move(made.segment);
     return block;
 }
 
@@ -86,9 +75,6 @@ std::unique_ptr<X11FrameMemory::Block> X11FrameMemory::makePlain(std::size_t siz
     return block;
 }
 
-void X11FrameMemory::release(Block& block) {
-    if (block.segment != XCB_NONE) xcb_shm_detach(m_connection, block.segment);
-    block.segment = XCB_NONE;
-}
+void X11FrameMemory::release(Block& block) { block.segment.reset(); }
 
 }  // namespace zoriva

@@ -7,7 +7,6 @@
 // instead of making one per frame. Stream thread only.
 #pragma once
 
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <cstddef>
@@ -17,6 +16,7 @@
 
 #include "zoriva/foundation/PixelSize.hpp"
 #include "zoriva/foundation/Surface.hpp"
+#include "zoriva/x11/ShmSegment.hpp"
 
 namespace zoriva {
 
@@ -26,7 +26,7 @@ public:
         std::shared_ptr<void> memory;  // unmaps or frees when the last surface on it goes
         std::uint8_t* bytes = nullptr;
         std::size_t size = 0;
-        xcb_shm_seg_t segment = XCB_NONE;  // none for plain memory
+        std::unique_ptr<x11::ShmSegment> segment;  // none for plain memory
         std::shared_ptr<Surface> surface;  // none until the first frame
     };
 

@@ -238,13 +238,16 @@ bool GlContext::isLost() const {
 }
 
 ScopedCurrent::ScopedCurrent(const GlContext& context)
-    : m_ownDisplay(context.eglDisplay()),
+    : ScopedCurrent(context.eglDisplay(), context.eglContext(), EGL_NO_SURFACE) {}
+
+ScopedCurrent::ScopedCurrent(void* eglDisplay, void* eglContext, void* eglSurface)
+    : m_ownDisplay(eglDisplay),
       m_display(eglGetCurrentDisplay()),
       m_context(eglGetCurrentContext()),
       m_draw(eglGetCurrentSurface(EGL_DRAW)),
       m_read(eglGetCurrentSurface(EGL_READ)) {
-    m_switched = !context.isCurrent();
-    m_ok = context.makeCurrent();
+    m_switched = m_context != eglContext || m_draw != eglSurface || m_read != eglSurface;
+    m_ok = !m_switched || eglMakeCurrent(eglDisplay, eglSurface, eglSurface, eglContext) == EGL_TRUE;
 }
 
 ScopedCurrent::~ScopedCurrent() {

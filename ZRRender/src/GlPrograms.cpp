@@ -10,6 +10,7 @@
 #include "GlFunctions.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
 #include "zoriva/render/Compositor.hpp"
+#include "zoriva/render/GlProgram.hpp"
 #include "zoriva/render/ProgramBinaryFile.hpp"
 #include "zoriva/render/ShaderSource.hpp"
 
@@ -18,33 +19,6 @@ namespace zoriva {
 namespace {
 
 constexpr std::array<std::string_view, 6> labels{"tile", "shape", "shadow", "text", "scale", "surround"};
-
-std::string infoLog(GLuint object, bool program) {
-    GLint length = 0;
-    if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    if (program) glGetProgramInfoLog(object, length, nullptr, text.data());
-    else glGetShaderInfoLog(object, length, nullptr, text.data());
-    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
-    return text;
-}
-
-GLuint compile(GLenum stage, std::string_view entry, const ProgramVariant& variant = {}) {
-    const std::string source = ShaderSource::stageSource(entry, variant);
-    const char* text = source.c_str();
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        const std::string log = infoLog(shader, false);
-        glDeleteShader(shader);
-        throw Compositor::CreationError("The compositor's shaders failed to compile: " + log);
-    }
-    return shader;
-}
 
 bool linked(GLuint program) {
     GLint ok = GL_FALSE;
@@ -168,27 +142,18 @@ std::uint32_t GlPrograms::build(Program index, const ProgramVariant& variant) {
         }
     }
 
-    const GLuint vertex = compile(GL_VERTEX_SHADER, ShaderSource::vertexEntry, variant);
-    GLuint fragment = 0;
-    try {
-        fragment = compile(GL_FRAGMENT_SHADER, entry, variant);
-    } catch (...) {
-        glDeleteShader(vertex);
-        throw;
+    const std::string name = isVariant(index) ? std::string(labels[index]) + " " + variant.name()
+                                              : std::string(labels[index]);
+    const CompiledProgram built = compileProgram(name, ShaderSource::stageSource(ShaderSource::vertexEntry, variant),
+                                                 ShaderSource::stageSource(entry, variant), path.has_value());
+    if (!built.valid() && built.failedStep == CompiledProgram::Step::compile) {
+        throw Compositor::CreationError("The compositor's shaders failed to compile: " + built.log);
     }
-    const GLuint program = glCreateProgram();
-    if (path) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    if (!linked(program)) {
-        const std::string log = infoLog(program, true);
-        glDeleteProgram(program);
-        throw Compositor::CreationError("A render pipeline could not be created: " +
-                                        std::string(labels[index]) + ": " + log);
+    if (!built.valid()) {
+        throw Compositor::CreationError("A render pipeline could not be created: " + std::string(labels[index]) +
+                                        ": " + built.log);
     }
+    const GLuint program = built.program;
     ++m_origins.compiled;
     if (path) {
         GLint length = 0;

@@ -68,12 +68,7 @@ X11Connection::X11Connection(xcb_connection_t* connection, const xcb_screen_t* s
 
 X11Connection::~X11Connection() { xcb_disconnect(m_connection); }
 
-std::optional<RequestError> X11Connection::sync() {
-    const auto answer = reply(m_connection, "GetInputFocus", xcb_get_input_focus(m_connection),
-                              xcb_get_input_focus_reply);
-    if (answer) return std::nullopt;
-    return answer.error();
-}
+std::optional<RequestError> X11Connection::sync() { return x11::sync(m_connection); }
 
 std::optional<RequestError> X11Connection::selectRootEvents(std::uint32_t mask) {
     const std::uint32_t combined = m_rootEventMask | mask;

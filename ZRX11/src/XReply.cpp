@@ -47,4 +47,10 @@ std::optional<RequestError> check(xcb_connection_t* connection, std::string_view
     return std::nullopt;
 }
 
+std::optional<RequestError> sync(xcb_connection_t* connection) {
+    const auto answer = reply(connection, "GetInputFocus", xcb_get_input_focus(connection), xcb_get_input_focus_reply);
+    if (answer) return std::nullopt;
+    return answer.error();
+}
+
 }  // namespace zoriva::x11

@@ -1,8 +1,5 @@
 #include "zoriva/x11/testing/MeetingClient.hpp"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +9,7 @@
 #include <xcb/shm.h>
 
 #include "zoriva/x11/ServerGrab.hpp"
+#include "zoriva/x11/ShmSegment.hpp"
 #include "zoriva/x11/XReply.hpp"
 
 namespace zoriva::x11::testing {
@@ -25,41 +23,6 @@ const T& require(const Result<T>& result) {
     if (!result) fail(result.error().describe());
     return *result;
 }
-
-// A System V segment attached here and to the server, released on every path.
-class SharedSegment {
-public:
-    SharedSegment(xcb_connection_t* connection, std::size_t bytes) : m_connection(connection) {
-        m_id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (m_id < 0) fail("no shared memory segment");
-        m_memory = shmat(m_id, nullptr, 0);
-        // Removed now, so it goes when both sides detach, whatever happens next.
-        shmctl(m_id, IPC_RMID, nullptr);
-        if (m_memory == reinterpret_cast<void*>(-1)) fail("cannot attach the shared memory segment");
-        m_segment = xcb_generate_id(connection);
-        if (const auto refused = check(connection, "ShmAttach",
-                                       xcb_shm_attach_checked(connection, m_segment, std::uint32_t(m_id), 0))) {
-            shmdt(m_memory);
-            fail(refused->describe());
-        }
-    }
-    ~SharedSegment() {
-        xcb_shm_detach(m_connection, m_segment);
-        xcb_flush(m_connection);
-        shmdt(m_memory);
-    }
-    SharedSegment(const SharedSegment&) = delete;
-    SharedSegment& operator=(const SharedSegment&) = delete;
-
-    xcb_shm_seg_t segment() const { return m_segment; }
-    const std::uint8_t* bytes() const { return static_cast<const std::uint8_t*>(m_memory); }
-
-private:
-    xcb_connection_t* m_connection;
-    int m_id = -1;
-    void* m_memory = nullptr;
-    xcb_shm_seg_t m_segment = 0;
-};
 
 // A window's pixmap named through Composite, freed on every path.
 class NamedPixmap {
@@ -129,14 +92,15 @@ SharedFrame MeetingClient::capture(const SharedScreen& screen) {
     xcb_connection_t* c = m_connection.get();
     SharedFrame frame{screen.width, screen.height, {}};
     const std::size_t bytes = std::size_t(screen.width) * std::size_t(screen.height) * 4;
-    SharedSegment segment(c, bytes);
+    const auto shared = ShmSegment::make(c, bytes, ShmSegment::Kind::systemV);
+    if (!shared.segment) fail(shared.error);
     const auto image = reply(c, "ShmGetImage",
                              xcb_shm_get_image(c, m_root, std::int16_t(screen.x), std::int16_t(screen.y),
                                                std::uint16_t(screen.width), std::uint16_t(screen.height), ~0u,
-                                               XCB_IMAGE_FORMAT_Z_PIXMAP, segment.segment(), 0),
+                                               XCB_IMAGE_FORMAT_Z_PIXMAP, shared.segment->id(), 0),
                              xcb_shm_get_image_reply);
     if (require(image).size < bytes) fail("the image is smaller than the screen");
-    frame.bgra.assign(segment.bytes(), segment.bytes() + bytes);
+    frame.bgra.assign(shared.segment->bytes(), shared.segment->bytes() + bytes);
     return frame;
 }
 

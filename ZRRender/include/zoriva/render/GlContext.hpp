@@ -64,7 +64,11 @@ private:
 // released from wherever their last owner lets go.
 class ScopedCurrent {
 public:
+    // The compositor's context, without a surface.
     explicit ScopedCurrent(const GlContext& context);
+    // Another context of the share group on `eglDisplay` (an output's), with
+    // `eglSurface` to draw and read (null: none).
+    ScopedCurrent(void* eglDisplay, void* eglContext, void* eglSurface);
     ~ScopedCurrent();
     ScopedCurrent(const ScopedCurrent&) = delete;
     ScopedCurrent& operator=(const ScopedCurrent&) = delete;

@@ -83,4 +83,8 @@ template <class T, class Cookie>
 [[nodiscard]] std::optional<RequestError> check(xcb_connection_t* connection,
                                                 std::string_view request, xcb_void_cookie_t cookie);
 
+// One round trip: every request sent before it has been handled. The error
+// only when the connection broke.
+std::optional<RequestError> sync(xcb_connection_t* connection);
+
 }  // namespace zoriva::x11

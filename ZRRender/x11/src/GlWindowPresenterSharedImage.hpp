@@ -21,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include "zoriva/foundation/PixelSize.hpp"
+#include "zoriva/x11/ShmSegment.hpp"
 
 namespace zoriva {
 
@@ -52,7 +53,6 @@ public:
 private:
     SharedWindowImage(xcb_connection_t* connection, std::uint32_t window, std::uint8_t completion);
     bool allocate(PixelSize size);
-    void release();
     void waitForCompletion();
     void handle(xcb_generic_event_t* event);
 
@@ -60,9 +60,7 @@ private:
     std::uint32_t m_window;
     std::uint8_t m_completion;  // the response type of ShmCompletion
     xcb_gcontext_t m_gc = 0;
-    xcb_shm_seg_t m_segment = 0;
-    std::uint8_t* m_memory = nullptr;
-    std::size_t m_bytes = 0;
+    std::unique_ptr<x11::ShmSegment> m_segment;
     PixelSize m_size{};
     bool m_pending = false;
     std::optional<std::string> m_failure;

@@ -1,23 +1,14 @@
 #include "GlWindowPresenterSharedImage.hpp"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdlib>
+
+#include "zoriva/x11/XReply.hpp"
 
 namespace zoriva {
 
 namespace {
 
 constexpr std::uint8_t badWindow = 3, badDrawable = 9;
-
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-Reply<T> owned(T* reply) {
-    return Reply<T>(reply, &std::free);
-}
 
 const xcb_visualtype_t* findVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
     for (auto screen = xcb_setup_roots_iterator(setup); screen.rem > 0; xcb_screen_next(&screen)) {
@@ -39,12 +30,9 @@ bool hasWidePixels(const xcb_setup_t* setup, std::uint8_t depth) {
 
 // Why BGRA bytes in memory are not the window's pixels, or empty when they are.
 std::string pixelMismatch(xcb_connection_t* c, std::uint32_t window) {
-    xcb_generic_error_t* error = nullptr;
     const auto attributes =
-        owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error));
-    std::free(error);
-    const auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &error));
-    std::free(error);
+        x11::reply(c, "GetWindowAttributes", xcb_get_window_attributes(c, window), xcb_get_window_attributes_reply);
+    const auto geometry = x11::reply(c, "GetGeometry", xcb_get_geometry(c, window), xcb_get_geometry_reply);
     if (!attributes || !geometry) return "the window does not exist";
     const xcb_setup_t* setup = xcb_get_setup(c);
     const xcb_visualtype_t* visual = findVisual(setup, attributes->visual);
@@ -62,7 +50,7 @@ std::string pixelMismatch(xcb_connection_t* c, std::uint32_t window) {
 bool hasShmDescriptors(xcb_connection_t* c) {
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
     if (shm == nullptr || !shm->present) return false;
-    const auto version = owned(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
+    const auto version = x11::reply(c, "ShmQueryVersion", xcb_shm_query_version(c), xcb_shm_query_version_reply);
     return version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2));
 }
 
@@ -93,9 +81,7 @@ std::unique_ptr<SharedWindowImage> SharedWindowImage::make(const std::string& di
     std::unique_ptr<SharedWindowImage> image(new SharedWindowImage(c, window, completion));
     image->m_gc = xcb_generate_id(c);
     const std::uint32_t noExposures = 0;
-    if (auto* error = xcb_request_check(
-            c, xcb_create_gc_checked(c, image->m_gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures))) {
-        std::free(error);
+    if (x11::check(c, "CreateGC", xcb_create_gc_checked(c, image->m_gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures))) {
         image->m_gc = 0;
         why = "the window does not exist";
         return nullptr;
@@ -104,7 +90,7 @@ std::unique_ptr<SharedWindowImage> SharedWindowImage::make(const std::string& di
 }
 
 SharedWindowImage::~SharedWindowImage() {
-    release();
+    m_segment.reset();
     if (m_gc != 0) xcb_free_gc(m_connection, m_gc);
     xcb_disconnect(m_connection);
 }
@@ -114,14 +100,14 @@ std::span<std::uint8_t> SharedWindowImage::pixels(PixelSize size) {
     waitForCompletion();
     if (m_failure) return {};
     if (size != m_size && !allocate(size)) return {};
-    return {m_memory, m_bytes};
+    return {m_segment->bytes(), m_segment->size()};
 }
 
 void SharedWindowImage::put() {
-    if (m_failure || m_memory == nullptr) return;
+    if (m_failure || !m_segment) return;
     xcb_shm_put_image(m_connection, m_window, m_gc, std::uint16_t(m_size.width), std::uint16_t(m_size.height), 0, 0,
                       std::uint16_t(m_size.width), std::uint16_t(m_size.height), 0, 0, 24,
-                      XCB_IMAGE_FORMAT_Z_PIXMAP, 1, m_segment, 0);
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, 1, m_segment->id(), 0);
     xcb_flush(m_connection);
     m_pending = true;
 }
@@ -129,44 +115,18 @@ void SharedWindowImage::put() {
 void SharedWindowImage::finish() { waitForCompletion(); }
 
 bool SharedWindowImage::allocate(PixelSize size) {
-    release();
-    const std::size_t bytes = std::size_t(size.width) * std::size_t(size.height) * 4;
-    const int fd = memfd_create("zoriva-stage-window", MFD_CLOEXEC);
-    if (fd < 0) {
-        m_failure = "no shared memory for the picture";
+    m_segment.reset();
+    m_size = {};
+    auto made = x11::ShmSegment::make(m_connection, std::size_t(size.width) * std::size_t(size.height) * 4,
+                                      x11::ShmSegment::Kind::descriptor);
+    if (!made.segment) {
+        m_failure = made.failure == x11::ShmSegment::Failure::noMemory ? "no shared memory for the picture"
+                                                                        : "the X server refused the shared memory";
         return false;
     }
-    void* memory = MAP_FAILED;
-    if (ftruncate(fd, off_t(bytes)) == 0) memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (memory == MAP_FAILED) {
-        close(fd);
-        m_failure = "no shared memory for the picture";
-        return false;
-    }
-    const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
-    // xcb closes the descriptor once it is sent.
-    if (auto* error = xcb_request_check(m_connection, xcb_shm_attach_fd_checked(m_connection, segment, fd, 1))) {
-        std::free(error);
-        munmap(memory, bytes);
-        m_failure = "the X server refused the shared memory";
-        return false;
-    }
-    m_segment = segment;
-    m_memory = static_cast<std::uint8_t*>(memory);
-    m_bytes = bytes;
+    m_segment = std::move(made.segment);
     m_size = size;
     return true;
-}
-
-// The server maps the segment itself, so the memory can go at once.
-void SharedWindowImage::release() {
-    if (m_memory == nullptr) return;
-    xcb_shm_detach(m_connection, m_segment);
-    xcb_flush(m_connection);
-    munmap(m_memory, m_bytes);
-    m_memory = nullptr;
-    m_bytes = 0;
-    m_size = {};
 }
 
 void SharedWindowImage::waitForCompletion() {

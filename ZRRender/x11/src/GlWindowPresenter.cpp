@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -10,14 +9,15 @@
 #include "GlFunctions.hpp"
 #include "GlWindowPresenterSharedImage.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
+#include "zoriva/render/GlProgram.hpp"
 #include "zoriva/render/GlSurface.hpp"
+#include "zoriva/x11/XReply.hpp"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with ordinary names.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <xcb/xcb.h>
 
 namespace zoriva {
 
@@ -52,14 +52,11 @@ std::string eglCode() {
 
 // The visual of `window`, or none when the server does not know the window.
 std::optional<xcb_visualid_t> windowVisual(Display* display, std::uint32_t window) {
-    xcb_connection_t* connection = XGetXCBConnection(display);
-    xcb_generic_error_t* error = nullptr;
-    auto* reply = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), &error);
-    std::free(error);
-    if (reply == nullptr) return std::nullopt;
-    const xcb_visualid_t visual = reply->visual;
-    std::free(reply);
-    return visual;
+    xcb_connection_t* c = XGetXCBConnection(display);
+    const auto attributes =
+        x11::reply(c, "GetWindowAttributes", xcb_get_window_attributes(c, window), xcb_get_window_attributes_reply);
+    if (!attributes) return std::nullopt;
+    return attributes->visual;
 }
 
 EGLConfig configFor(EGLDisplay display, xcb_visualid_t visual) {
@@ -100,71 +97,6 @@ EGLContext sharedContext(EGLDisplay display, EGLConfig config, EGLContext share)
     if (context == EGL_NO_CONTEXT) context = eglCreateContext(display, config, share, plain);
     return context;
 }
-
-GLuint compile(GLenum stage, const char* source) {
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
-    glDeleteShader(shader);
-    return 0;
-}
-
-GLuint link() {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
-    GLuint program = 0;
-    if (vertex != 0 && fragment != 0) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    return program;
-}
-
-// Makes `context` current with `surface` (or none) for its life, then puts
-// back whatever was current before.
-class Current {
-public:
-    Current(EGLDisplay display, EGLSurface surface, EGLContext context)
-        : m_own(display),
-          m_display(eglGetCurrentDisplay()),
-          m_context(eglGetCurrentContext()),
-          m_draw(eglGetCurrentSurface(EGL_DRAW)),
-          m_read(eglGetCurrentSurface(EGL_READ)) {
-        m_ok = eglMakeCurrent(display, surface, surface, context) == EGL_TRUE;
-    }
-    ~Current() {
-        if (m_context == EGL_NO_CONTEXT) {
-            eglMakeCurrent(m_own, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        } else {
-            eglMakeCurrent(m_display, m_draw, m_read, m_context);
-        }
-    }
-    Current(const Current&) = delete;
-    Current& operator=(const Current&) = delete;
-
-    bool ok() const { return m_ok; }
-
-private:
-    EGLDisplay m_own;
-    EGLDisplay m_display;
-    EGLContext m_context;
-    EGLSurface m_draw;
-    EGLSurface m_read;
-    bool m_ok = false;
-};
 
 }  // namespace
 
@@ -232,7 +164,7 @@ bool GlWindowPresenter::create(std::optional<Route> route) {
             return false;
         }
     }
-    const Current current(display, m_surface, m_context);
+    const ScopedCurrent current(display, m_context, m_surface);
     if (!current.ok()) {
         log->error("Cannot show the Stage in window {:#x}: the context cannot be made current (EGL error {})",
                    m_window, eglCode());
@@ -241,7 +173,7 @@ bool GlWindowPresenter::create(std::optional<Route> route) {
     // The main loop must never wait for a vertical blank.
     if (m_surface != EGL_NO_SURFACE) eglSwapInterval(display, 0);
     m_gl = std::make_unique<Gl>();
-    m_gl->program = link();
+    m_gl->program = compileProgram("presenting", vertexSource, fragmentSource).program;
     glGenVertexArrays(1, &m_gl->vertexArray);
     glGenSamplers(1, &m_gl->sampler);
     glSamplerParameteri(m_gl->sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -282,7 +214,7 @@ GlWindowPresenter::~GlWindowPresenter() {
     EGLDisplay display = m_share->eglDisplay();
     if (m_gl && m_context != EGL_NO_CONTEXT) {
         // Current without the surface, which may belong to a window already gone.
-        const Current current(display, EGL_NO_SURFACE, m_context);
+        const ScopedCurrent current(display, m_context, EGL_NO_SURFACE);
         if (current.ok()) {
             glDeleteProgram(m_gl->program);
             glDeleteVertexArrays(1, &m_gl->vertexArray);
@@ -308,8 +240,7 @@ void GlWindowPresenter::finish() {
         m_image->finish();
         return;
     }
-    xcb_connection_t* connection = XGetXCBConnection(static_cast<Display*>(m_share->nativeDisplay()));
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    static_cast<void>(x11::sync(XGetXCBConnection(static_cast<Display*>(m_share->nativeDisplay()))));
 }
 
 bool GlWindowPresenter::present(const std::shared_ptr<Surface>& surface, const Rect& destination,
@@ -331,7 +262,7 @@ bool GlWindowPresenter::present(const std::shared_ptr<Surface>& surface, const R
 // Mesa sizes the surface's buffers from the server as it validates them;
 // the viewport follows the size the owner told.
 bool GlWindowPresenter::drawToWindow(std::uint32_t texture, const Rect& destination, RGBA background) {
-    const Current current(m_share->eglDisplay(), m_surface, m_context);
+    const ScopedCurrent current(m_share->eglDisplay(), m_context, m_surface);
     if (!current.ok()) {
         fail("the context cannot be made current (EGL error " + eglCode() + ")");
         return false;
@@ -357,7 +288,7 @@ bool GlWindowPresenter::drawToSharedMemory(const GlSurface& picture, const Rect&
         fail(m_image->failure().value_or("no shared memory for the picture"));
         return false;
     }
-    const Current current(m_share->eglDisplay(), EGL_NO_SURFACE, m_context);
+    const ScopedCurrent current(m_share->eglDisplay(), m_context, EGL_NO_SURFACE);
     if (!current.ok()) {
         fail("the context cannot be made current (EGL error " + eglCode() + ")");
         return false;
