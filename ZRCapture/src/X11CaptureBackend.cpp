@@ -10,7 +10,7 @@
 #include "X11LaunchWatcher.hpp"
 #include "zoriva/x11/XReply.hpp"
 #include "X11WindowOwners.hpp"
-#include "zoriva/capture/PixelRect.hpp"
+#include "zoriva/foundation/PixelRect.hpp"
 #include "zoriva/capture/X11CaptureErrors.hpp"
 
 namespace zoriva {

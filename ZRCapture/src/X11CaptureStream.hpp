@@ -29,7 +29,7 @@
 #include <thread>
 
 #include "zoriva/capture/CaptureBackend.hpp"
-#include "zoriva/capture/PixelRect.hpp"
+#include "zoriva/foundation/PixelRect.hpp"
 #include "zoriva/capture/StreamSettings.hpp"
 
 namespace zoriva {

@@ -17,7 +17,7 @@
 
 #include "X11FrameMemory.hpp"
 #include "zoriva/capture/CompositionPlan.hpp"
-#include "zoriva/capture/PixelRect.hpp"
+#include "zoriva/foundation/PixelRect.hpp"
 #include "zoriva/foundation/PixelSize.hpp"
 
 namespace zoriva {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -28,16 +29,6 @@ std::map<DisplayID, CaptureRequest> runningOf(std::initializer_list<CaptureReque
     std::map<DisplayID, CaptureRequest> running;
     for (const auto& r : requests) running.emplace(r.display, r);
     return running;
-}
-
-// Polls `ready` until it holds; for what happens on the worker without a handle to wait on.
-bool eventually(const std::function<bool()>& ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 const PlatformError refused{"stream", -3801, "the user declined"};
@@ -303,9 +294,17 @@ protected:
     void SetUp() override { reconcile({request("a"), request("b")}, {" COM.Chat "}); }
 
     std::size_t refreshes() const { return backend->count("update-filter a"); }
+    // Waits until the worker has refreshed the filters `count` times.
+    bool refreshed(std::size_t count) const {
+        return backend->waitForCalls(
+            [&](const std::vector<std::string>& calls) {
+                return std::size_t(std::count(calls.begin(), calls.end(), "update-filter a")) == count;
+            },
+            std::chrono::seconds(10));
+    }
     // Waits for the worker to hand a retry to the main loop, then runs it.
     void runRetry() {
-        ASSERT_TRUE(eventually([&] { return scheduler.pendingCount() > 0; }));
+        ASSERT_TRUE(scheduler.awaitPending(10));
         scheduler.runPending();
         scheduler.advance(0.499);
         ASSERT_EQ(scheduler.pendingCount(), 1u);
@@ -318,11 +317,11 @@ TEST_F(CaptureCoordinatorLaunchTest, UnseenLaunchRefreshesFiltersThreeTimesHalfA
     coordinator->applicationLaunched("com.chat", 42);
     EXPECT_THAT(log.lines(), Contains(LogLine{"capture", LogLevel::info,
                                               "excluded application launched (com.chat): refreshing filters"}));
-    ASSERT_TRUE(eventually([&] { return refreshes() == 1; }));
+    ASSERT_TRUE(refreshed(1));
     runRetry();
-    ASSERT_TRUE(eventually([&] { return refreshes() == 2; }));
+    ASSERT_TRUE(refreshed(2));
     runRetry();
-    ASSERT_TRUE(eventually([&] { return refreshes() == 3; }));
+    ASSERT_TRUE(refreshed(3));
 
     // Given up: the next submission has nothing to force.
     reconcile({request("a"), request("b")}, {"com.chat"});
@@ -335,7 +334,7 @@ TEST_F(CaptureCoordinatorLaunchTest, UnseenLaunchRefreshesFiltersThreeTimesHalfA
 TEST_F(CaptureCoordinatorLaunchTest, LaunchSeenInTheContentNeedsOneRefresh) {
     backend->setRunningProcessIDs({42});
     coordinator->applicationLaunched("com.chat", 42);
-    ASSERT_TRUE(eventually([&] { return refreshes() == 1; }));
+    ASSERT_TRUE(refreshed(1));
     reconcile({request("a"), request("b")}, {"com.chat"});
     EXPECT_EQ(refreshes(), 1u);
     scheduler.advance(5);

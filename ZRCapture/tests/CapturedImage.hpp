@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "zoriva/capture/CapturedFrame.hpp"
-#include "zoriva/capture/PixelRect.hpp"
+#include "zoriva/foundation/PixelRect.hpp"
 
 namespace zoriva::testing {
 

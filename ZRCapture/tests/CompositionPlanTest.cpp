@@ -3,7 +3,7 @@
 
 #include "zoriva/capture/CompositionPlan.hpp"
 #include "zoriva/capture/DeskWindow.hpp"
-#include "zoriva/capture/PixelRect.hpp"
+#include "zoriva/foundation/PixelRect.hpp"
 
 namespace zoriva {
 namespace {
@@ -32,29 +32,6 @@ void expectCovers(const std::vector<PixelRect>& region, const std::vector<PixelR
     for (const PixelRect& piece : expected) outside = subtract(outside, piece);
     EXPECT_THAT(outside, IsEmpty()) << "pieces outside the expected area";
     EXPECT_EQ(area(region), area(expected));
-}
-
-TEST(PixelRectSubtract, LeavesTheDisjointRestAroundAHole) {
-    struct Case {
-        PixelRect piece;
-        PixelRect hole;
-        std::int64_t remaining;
-    };
-    const Case cases[] = {
-        {{0, 0, 10, 10}, {2, 2, 3, 3}, 100 - 9},   // hole inside: four pieces
-        {{0, 0, 10, 10}, {5, -5, 20, 20}, 50},     // covers the right half
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, 100},      // touching edge: nothing taken
-        {{0, 0, 10, 10}, {-1, -1, 12, 12}, 0},     // all of it
-        {{0, 0, 10, 10}, {0, 0, 0, 0}, 100},       // empty hole
-    };
-    for (const Case& c : cases) {
-        const auto rest = subtract({c.piece}, c.hole);
-        EXPECT_EQ(area(rest), c.remaining) << c.piece << " - " << c.hole;
-        for (const PixelRect& piece : rest) {
-            EXPECT_FALSE(piece.intersection(c.hole)) << piece << " still overlaps " << c.hole;
-            EXPECT_EQ(piece.intersection(c.piece), piece) << piece << " outside " << c.piece;
-        }
-    }
 }
 
 DeskWindow holding(std::vector<WindowOwner> owners) { return {1, {}, std::move(owners)}; }

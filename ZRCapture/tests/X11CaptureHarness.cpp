@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+
+#include "zoriva/foundation/Eventually.hpp"
 
 namespace zoriva::testing {
 
@@ -66,14 +69,16 @@ std::optional<CapturedFrame> X11CaptureHarness::frameShowing(const DisplayID& di
     return frameAfter(display, first->sequence);
 }
 
+// Idle ticks raise no notice, so a wait looks again after 5 ms at the latest.
 bool X11CaptureHarness::eventually(const std::function<bool()>& ready) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(5));
-    }
-    return true;
+    return zoriva::eventually(
+        ready,
+        [&](std::chrono::milliseconds left) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::min(left, std::chrono::milliseconds(5)));
+            return true;
+        },
+        patience);
 }
 
 std::vector<std::pair<DisplayID, CaptureFailure>> X11CaptureHarness::streamErrors() {

@@ -59,7 +59,8 @@ public:
     // was composed while the change was on its way; else the last one seen.
     std::optional<CapturedFrame> frameShowing(const DisplayID& display, std::uint64_t after, const Image& expected,
                                               int tolerance = 0);
-    // Polls `ready` until it holds; false after `patience`.
+    // Checks `ready` after each frame or stream error, and at least every
+    // 5 ms, until it holds; false after `patience`.
     bool eventually(const std::function<bool()>& ready);
 
     std::vector<std::pair<DisplayID, CaptureFailure>> streamErrors();

@@ -10,6 +10,7 @@
 
 #include "DeskFixture.hpp"
 #include "zoriva/control/ActivityMonitor.hpp"
+#include "zoriva/control/testing/FakeActivityEnvironment.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 
 namespace zoriva {
@@ -18,56 +19,6 @@ namespace {
 using namespace zoriva::testing;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-class FakeActivityEnvironment final : public ActivityEnvironment {
-public:
-    explicit FakeActivityEnvironment(ManualScheduler& scheduler) : m_scheduler(scheduler) {}
-
-    std::optional<Point> pointer = Point{10, 10};
-    bool buttonPressed = false;
-    std::optional<double> lastKeyDown;
-    FrontWindowObservation front = observation::Window{Rect{100, 100, 800, 600}};
-    int installs = 0;
-
-    void install(Sink sink) override {
-        uninstall();
-        ++installs;
-        m_sink = std::move(sink);
-        m_tick = m_scheduler.repeat(0.1, [this] { deliver(ActivityInput::tick); });
-    }
-    void uninstall() override {
-        if (m_tick) m_scheduler.cancel(*m_tick);
-        if (m_flush) m_scheduler.cancel(*m_flush);
-        m_tick.reset();
-        m_flush.reset();
-        m_sink = nullptr;
-    }
-    FrontWindowObservation frontWindow() override { return front; }
-    void scheduleCursorFlush(double delay) override {
-        if (!m_sink || m_flush) return;
-        m_flush = m_scheduler.after(std::max(delay, 0.0), [this] {
-            m_flush.reset();
-            deliver(ActivityInput::cursorFlush);
-        });
-    }
-    std::optional<Point> pointerLocation() override { return pointer; }
-    bool isMouseButtonPressed() override { return buttonPressed; }
-    double secondsSinceLastKeyDown() override {
-        return lastKeyDown ? now() - *lastKeyDown : std::numeric_limits<double>::infinity();
-    }
-    double now() override { return m_scheduler.now(); }
-
-    bool isInstalled() const { return bool(m_sink); }
-    void deliver(ActivityInput input) {
-        if (m_sink) m_sink(input);
-    }
-
-private:
-    ManualScheduler& m_scheduler;
-    Sink m_sink;
-    std::optional<Scheduler::TimerID> m_tick;
-    std::optional<Scheduler::TimerID> m_flush;
-};
 
 class ActivityMonitorTest : public ::testing::Test {
 protected:

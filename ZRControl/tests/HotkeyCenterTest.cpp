@@ -1,11 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <map>
-#include <unordered_map>
-#include <unordered_set>
-
 #include "zoriva/control/HotkeyCenter.hpp"
+#include "zoriva/control/testing/FakeHotkeySystem.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 
@@ -14,41 +11,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-class FakeHotkeySystem final : public HotkeySystem {
-public:
-    std::unordered_set<KeyCombination> systemShortcuts;
-    std::unordered_set<KeyCombination> serverActions;
-    std::unordered_set<KeyCombination> otherApplications;
-    std::unordered_map<KeyCombination, std::int32_t> refusals;
-    bool handlerWorks = true;
-    std::map<std::uint32_t, KeyCombination> registered;
-    int unregistrations = 0;
-
-    bool installHandler() override { return handlerWorks; }
-    void unregisterAll() override {
-        registered.clear();
-        ++unregistrations;
-    }
-    std::unordered_set<KeyCombination> enabledSystemShortcuts() override { return systemShortcuts; }
-    bool isServerAction(const KeyCombination& combination) override { return serverActions.contains(combination); }
-    bool isTakenByAnotherApplication(const KeyCombination& combination) override {
-        return otherApplications.contains(combination);
-    }
-    std::int32_t registerHotkey(const KeyCombination& combination, std::uint32_t id) override {
-        if (const auto refused = refusals.find(combination); refused != refusals.end()) return refused->second;
-        registered.emplace(id, combination);
-        return 0;
-    }
-
-    // Presses the registered hotkey for `combination`, as the platform would.
-    bool press(const KeyCombination& combination) {
-        for (const auto& [id, registeredCombination] : registered) {
-            if (registeredCombination == combination) return onPressed && onPressed(id);
-        }
-        return false;
-    }
-};
+using testing::FakeHotkeySystem;
 
 const auto actionModifiers = HotkeyModifiers::control | HotkeyModifiers::option;
 const HotkeyBinding panic(KeyCode::escape, actionModifiers, intent::Panic{});

@@ -8,18 +8,19 @@
 #include <cmath>
 #include <cstring>
 
-#include "X11TestLoop.hpp"
 #include "zoriva/control/ActivityMonitor.hpp"
 #include "zoriva/control/X11ActivityEnvironment.hpp"
 #include "zoriva/control/X11Desktop.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
+#include "zoriva/x11/testing/X11TestLoop.hpp"
 
 namespace zoriva {
 namespace {
 
-using namespace zoriva::testing;
 using ::testing::ElementsAre;
 using x11::testing::HeadlessDesk;
+using x11::testing::X11TestLoop;
+using x11::testing::connect;
 
 constexpr std::uint8_t keyA = 38;  // evdev key code of the A position
 

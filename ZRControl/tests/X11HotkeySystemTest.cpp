@@ -5,19 +5,20 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "X11TestLoop.hpp"
 #include "zoriva/control/HotkeyCenter.hpp"
 #include "zoriva/control/X11HotkeyProbe.hpp"
 #include "zoriva/control/X11HotkeySystem.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
+#include "zoriva/x11/testing/X11TestLoop.hpp"
 
 namespace zoriva {
 namespace {
 
-using namespace zoriva::testing;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using x11::testing::HeadlessDesk;
+using x11::testing::X11TestLoop;
+using x11::testing::connect;
 
 // evdev key codes, which the desk's keymap uses.
 constexpr std::uint8_t leftControl = 37;

@@ -6,18 +6,16 @@ namespace zoriva::host {
 
 namespace {
 
-bool isEmpty(const ScreenRect& rect) { return rect.width <= 0 || rect.height <= 0; }
-
-std::int64_t right(const ScreenRect& rect) { return std::int64_t(rect.x) + rect.width; }
-std::int64_t bottom(const ScreenRect& rect) { return std::int64_t(rect.y) + rect.height; }
+std::int64_t right(const PixelRect& rect) { return std::int64_t(rect.x) + rect.width; }
+std::int64_t bottom(const PixelRect& rect) { return std::int64_t(rect.y) + rect.height; }
 
 }  // namespace
 
-ScreenSize screenSizeHolding(ScreenSize floor, std::span<const ScreenRect> shown) {
+ScreenSize screenSizeHolding(ScreenSize floor, std::span<const PixelRect> shown) {
     std::int64_t width = floor.width;
     std::int64_t height = floor.height;
-    for (const ScreenRect& rect : shown) {
-        if (isEmpty(rect)) continue;
+    for (const PixelRect& rect : shown) {
+        if (rect.isEmpty()) continue;
         width = std::max(width, right(rect));
         height = std::max(height, bottom(rect));
     }
@@ -25,18 +23,8 @@ ScreenSize screenSizeHolding(ScreenSize floor, std::span<const ScreenRect> shown
     return {std::int32_t(std::min(width, largest)), std::int32_t(std::min(height, largest))};
 }
 
-bool holds(ScreenSize size, const ScreenRect& rect) {
+bool holds(ScreenSize size, const PixelRect& rect) {
     return rect.x >= 0 && rect.y >= 0 && right(rect) <= size.width && bottom(rect) <= size.height;
-}
-
-bool overlaps(const ScreenRect& a, const ScreenRect& b) {
-    if (isEmpty(a) || isEmpty(b)) return false;
-    return std::max<std::int64_t>(a.x, b.x) < std::min(right(a), right(b)) &&
-           std::max<std::int64_t>(a.y, b.y) < std::min(bottom(a), bottom(b));
-}
-
-std::ostream& operator<<(std::ostream& out, const ScreenRect& rect) {
-    return out << rect.width << "x" << rect.height << "+" << rect.x << "+" << rect.y;
 }
 
 std::ostream& operator<<(std::ostream& out, const ScreenSize& size) {

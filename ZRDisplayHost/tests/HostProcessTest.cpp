@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "zoriva/host/ChildProcess.hpp"
+#include "zoriva/foundation/ChildSpawn.hpp"
 
 namespace zoriva::host {
 namespace {
@@ -23,7 +23,11 @@ constexpr auto patience = std::chrono::seconds(10);
 // Starts the test host with the given variables, `input` as its standard
 // input and `output` as its standard output; returns its process id, or -1.
 pid_t spawnHost(const std::vector<std::string>& variables, const Pipe& input, const Pipe& output) {
-    return spawnChild(ZORIVA_TEST_HOST, {}, environmentWith(variables), input.readEnd(), output.writeEnd()).pid;
+    return spawnChild({.arguments = {ZORIVA_TEST_HOST},
+                       .environment = environmentWith(variables),
+                       .input = input.readEnd(),
+                       .output = output.writeEnd()})
+        .pid;
 }
 
 // Everything the process writes until it closes its output (or patience runs out).
@@ -57,18 +61,14 @@ std::string readLine(int descriptor) {
 
 // The exit status, or none for a process that was killed or outlived patience.
 std::optional<int> exitStatus(pid_t child) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return std::nullopt;
-        }
-        usleep(5000);
+    const auto status = awaitExit(child, patience);
+    if (!status) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return std::nullopt;
     }
-    if (!WIFEXITED(status)) return std::nullopt;
-    return WEXITSTATUS(status);
+    if (!WIFEXITED(*status)) return std::nullopt;
+    return WEXITSTATUS(*status);
 }
 
 struct HostRun {

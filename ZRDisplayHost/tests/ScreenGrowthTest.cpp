@@ -11,7 +11,7 @@ TEST(ScreenGrowth, TheScreenHoldsEveryShownRectangleAndNeverDropsBelowItsFloor) 
     const struct {
         const char* what;
         ScreenSize floor;
-        std::vector<ScreenRect> shown;
+        std::vector<PixelRect> shown;
         ScreenSize expected;
     } cases[] = {
         {"nothing shown keeps the floor", {3200, 1080}, {}, {3200, 1080}},
@@ -23,14 +23,10 @@ TEST(ScreenGrowth, TheScreenHoldsEveryShownRectangleAndNeverDropsBelowItsFloor) 
     for (const auto& c : cases) EXPECT_EQ(screenSizeHolding(c.floor, c.shown), c.expected) << c.what;
 }
 
-TEST(ScreenGrowth, HoldsAndOverlapsUseHalfOpenEdges) {
+TEST(ScreenGrowth, HoldsUsesHalfOpenEdges) {
     EXPECT_TRUE(holds({4480, 1800}, {3200, 1080, 1280, 720}));
     EXPECT_FALSE(holds({4479, 1800}, {3200, 1080, 1280, 720}));
     EXPECT_FALSE(holds({4480, 1800}, {-1, 0, 10, 10}));
-    EXPECT_FALSE(overlaps({0, 0, 1920, 1080}, {1920, 1080, 1280, 720}));  // a corner point
-    EXPECT_FALSE(overlaps({0, 0, 1920, 1080}, {1920, 0, 1280, 720}));     // an edge
-    EXPECT_TRUE(overlaps({0, 0, 1920, 1080}, {1919, 1079, 1280, 720}));
-    EXPECT_FALSE(overlaps({0, 0, 1920, 1080}, {10, 10, 0, 0}));
 }
 
 }  // namespace

@@ -151,7 +151,10 @@ DisplayDescriptor display(const std::string& id, std::uint32_t number, Rect fram
 }
 
 EngineHarness::EngineHarness()
-    : desk{display("d1", 1, {0, 0, 1920, 1080}, true), display("d2", 2, {1920, 0, 1920, 1080})} {}
+    : desk{display("d1", 1, {0, 0, 1920, 1080}, true), display("d2", 2, {1920, 0, 1920, 1080})} {
+    environment.pointer.reset();
+    environment.front = observation::Window{};
+}
 
 EngineHarness::~EngineHarness() { engine.reset(); }
 

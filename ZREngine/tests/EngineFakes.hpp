@@ -17,16 +17,16 @@
 
 #include "zoriva/capture/CapturePermission.hpp"
 #include "zoriva/capture/DisplayCapture.hpp"
-#include "zoriva/control/ActivityEnvironment.hpp"
 #include "zoriva/control/Desktop.hpp"
-#include "zoriva/control/HotkeySystem.hpp"
+#include "zoriva/control/testing/FakeActivityEnvironment.hpp"
+#include "zoriva/control/testing/FakeHotkeySystem.hpp"
 #include "zoriva/engine/StageEngine.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/foundation/MemorySettingsStore.hpp"
 #include "zoriva/render/Compositor.hpp"
 #include "zoriva/sinks/StageWindowOutput.hpp"
 #include "zoriva/sinks/VirtualDisplayOutput.hpp"
-#include "zoriva/topology/DisplayNotifications.hpp"
+#include "zoriva/topology/testing/QuietNotifications.hpp"
 
 namespace zoriva::testing {
 
@@ -183,56 +183,6 @@ public:
     std::optional<Rect> frontWindowFrame() override { return frontWindow; }
 };
 
-class FakeHotkeySystem final : public HotkeySystem {
-public:
-    std::unordered_set<KeyCombination> taken;
-    std::unordered_set<KeyCombination> serverActions;
-    int unregistrations = 0;
-
-    bool installHandler() override { return true; }
-    void unregisterAll() override { ++unregistrations; }
-    std::unordered_set<KeyCombination> enabledSystemShortcuts() override { return {}; }
-    bool isServerAction(const KeyCombination& combination) override { return serverActions.contains(combination); }
-    bool isTakenByAnotherApplication(const KeyCombination& combination) override {
-        return taken.contains(combination);
-    }
-    std::int32_t registerHotkey(const KeyCombination&, std::uint32_t) override { return 0; }
-};
-
-// Input arrives only when the test delivers it.
-class FakeActivityEnvironment final : public ActivityEnvironment {
-public:
-    explicit FakeActivityEnvironment(ManualScheduler& scheduler) : m_scheduler(scheduler) {}
-
-    std::optional<Point> pointer;
-
-    void install(Sink sink) override { m_sink = std::move(sink); }
-    void uninstall() override { m_sink = nullptr; }
-    FrontWindowObservation frontWindow() override { return observation::Window{}; }
-    void scheduleCursorFlush(double) override {}
-    std::optional<Point> pointerLocation() override { return pointer; }
-    bool isMouseButtonPressed() override { return false; }
-    double secondsSinceLastKeyDown() override { return 1e9; }
-    double now() override { return m_scheduler.now(); }
-
-    bool isInstalled() const { return bool(m_sink); }
-    void deliver(ActivityInput input) {
-        if (m_sink) m_sink(input);
-    }
-
-private:
-    ManualScheduler& m_scheduler;
-    Sink m_sink;
-};
-
-class QuietNotifications final : public DisplayNotifications {
-public:
-    std::int32_t registerReconfigurationCallback(Token) override { return 0; }
-    void unregisterReconfigurationCallback(Token) override {}
-    void addObservers(Token) override {}
-    void removeObservers(Token) override {}
-};
-
 DisplayDescriptor display(const std::string& id, std::uint32_t number, Rect frame, bool isMain = false);
 
 // A settings store over a disk that can be made to refuse writes: a refused
@@ -274,7 +224,7 @@ public:
 
     ManualScheduler scheduler{100};
     FakeSettingsStore defaults;
-    FakeActivityEnvironment environment{scheduler};
+    FakeActivityEnvironment environment{scheduler, FakeActivityEnvironment::Timing::delivered};
     FakeHotkeySystem hotkeySystem;
     QuietNotifications notifications;
     std::vector<DisplayDescriptor> desk;

@@ -75,7 +75,7 @@ TEST_F(StageEngineTest, StartNamesWhatIsMissingAndAMissingCompositorTakesTheStag
     make();
     permission->state = PermissionState::denied;
     displaySink->unavailable = "switched off";
-    hotkeySystem.taken = {{HotkeyCenter::defaultBindings()[0].key, HotkeyCenter::defaultBindings()[0].modifiers}};
+    hotkeySystem.otherApplications = {{HotkeyCenter::defaultBindings()[0].key, HotkeyCenter::defaultBindings()[0].modifiers}};
     engine->start();
 
     const auto log = engineLog();

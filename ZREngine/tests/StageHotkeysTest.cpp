@@ -69,7 +69,7 @@ TEST_F(StageHotkeysTest, ACombinationThatCannotWorkLeavesTheBindingAsItWas) {
 
 TEST_F(StageHotkeysTest, AKeyAnotherApplicationAlsoUsesIsKeptWithItsConflict) {
     hotkeys.start();
-    system.taken = {{KeyCode::j, stageModifiers}};
+    system.otherApplications = {{KeyCode::j, stageModifiers}};
     EXPECT_EQ(hotkeys.rebind(holdIndex, {KeyCode::j, stageModifiers}), std::nullopt);
     EXPECT_THAT(hotkeys.conflicts(), ElementsAre(HotkeyConflict{hotkeys.bindings()[holdIndex],
                                                                 conflict::OtherApplication{}, true}));

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -119,6 +120,12 @@ bool ManualScheduler::awaitReadable(double seconds) const {
     return poll(descriptors.data(), descriptors.size(), milliseconds) > 0;
 }
 
+bool ManualScheduler::awaitPending(double seconds) const {
+    std::unique_lock lock(m_mutex);
+    return m_scheduled.wait_for(lock, std::chrono::duration<double>(std::clamp(seconds, 0.0, longestWait)),
+                                [&] { return !m_entries.empty(); });
+}
+
 // Drains run outside the lock, and only while still watched: one drain may
 // drop another's watch.
 void ManualScheduler::drainReadable() {
@@ -150,6 +157,7 @@ void ManualScheduler::unwatch(std::uint64_t id) {
 std::uint64_t ManualScheduler::schedule(Nanoseconds due, Nanoseconds interval, Task task) {
     const std::uint64_t sequence = m_nextSequence++;
     m_entries.push_back({due, sequence, interval, std::make_shared<Task>(std::move(task))});
+    m_scheduled.notify_all();
     return sequence;
 }
 

@@ -12,6 +12,18 @@ std::shared_ptr<MemorySurface> MemorySurface::make(std::int64_t width, std::int6
     return std::shared_ptr<MemorySurface>(new MemorySurface(width, height));
 }
 
+std::shared_ptr<MemorySurface> MemorySurface::filled(std::int64_t width, std::int64_t height, std::uint32_t rgb) {
+    auto surface = make(width, height);
+    auto bytes = surface->bytes();
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        bytes[i] = std::uint8_t(rgb);
+        bytes[i + 1] = std::uint8_t(rgb >> 8);
+        bytes[i + 2] = std::uint8_t(rgb >> 16);
+        bytes[i + 3] = 255;
+    }
+    return surface;
+}
+
 MemorySurface::MemorySurface(std::int64_t width, std::int64_t height)
     : Surface(width, height, PixelFormat::bgra8),
       m_bytes(static_cast<std::size_t>(this->width()) * static_cast<std::size_t>(this->height()) *

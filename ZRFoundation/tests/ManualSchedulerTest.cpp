@@ -121,6 +121,17 @@ TEST_F(ManualSchedulerTest, PostsFromOtherThreadsRunOnTheNextTurn) {
     EXPECT_THAT(runs, ElementsAre("from worker@10.00"));
 }
 
+TEST_F(ManualSchedulerTest, AwaitPendingReturnsWhenAnotherThreadSchedulesATask) {
+    EXPECT_FALSE(scheduler.awaitPending(0.01));
+    std::thread worker([&] { scheduler.after(1, note("from worker")); });
+    EXPECT_TRUE(scheduler.awaitPending(10));
+    worker.join();
+    EXPECT_THAT(runs, IsEmpty()) << "waiting runs nothing";
+    EXPECT_EQ(scheduler.now(), 10) << "nor moves time";
+    scheduler.advance(1);
+    EXPECT_THAT(runs, ElementsAre("from worker@11.00"));
+}
+
 // A pipe whose read end is non-blocking, closed with the test.
 class Pipe {
 public:

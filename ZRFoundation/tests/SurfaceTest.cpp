@@ -32,6 +32,17 @@ TEST(MemorySurface, WritableBytesMoveTheSeedAndReadsDoNot) {
     EXPECT_EQ(reader.pixels()->bytes[0], 7);
 }
 
+TEST(MemorySurface, FilledIsOneOpaqueColourInBgraOrder) {
+    const auto surface = MemorySurface::filled(2, 3, 0x123456);
+    ASSERT_EQ(surface->bytes().size(), 24u);
+    for (std::size_t i = 0; i < 24; i += 4) {
+        EXPECT_EQ(surface->bytes()[i], 0x56);
+        EXPECT_EQ(surface->bytes()[i + 1], 0x34);
+        EXPECT_EQ(surface->bytes()[i + 2], 0x12);
+        EXPECT_EQ(surface->bytes()[i + 3], 0xFF);
+    }
+}
+
 TEST(MemorySurface, NegativeSizeMakesAnEmptySurface) {
     const auto surface = MemorySurface::make(-5, 10);
     EXPECT_EQ(surface->width(), 0);

@@ -11,11 +11,6 @@
 namespace zoriva::testing {
 namespace {
 
-
-std::shared_ptr<MemorySurface> solid(std::int64_t width, std::int64_t height, std::array<std::uint8_t, 4> bgra) {
-    return surfaceFrom(Image::filled(width, height, bgra));
-}
-
 RenderFrame frameOf(PixelSize canvas, std::vector<RenderTile> tiles, RenderSlate slate = slate::None{}) {
     return {.canvas = canvas, .background = opaqueBlack, .tiles = std::move(tiles), .slate = std::move(slate)};
 }
@@ -61,7 +56,7 @@ TEST_F(CompositorFrames, ThreeTargetsRotateAndASizeChangeStartsAfresh) {
 // picture the outputs still show.
 TEST_F(CompositorFrames, AFailedFrameDoesNotMoveTheRotationOn) {
     const PixelSize canvas{16384, 2};
-    const auto surface = solid(64, 64, {255, 255, 255, 255});
+    const auto surface = MemorySurface::filled(64, 64, 0xFFFFFF);
     const auto reduced = frameOf(canvas, {surfaceTile(surface, {0, 0, 32, 2})});
     const auto onAir = compositor->render(reduced);
     ASSERT_TRUE(onAir);
@@ -78,7 +73,7 @@ TEST_F(CompositorFrames, AFailedFrameDoesNotMoveTheRotationOn) {
 }
 
 TEST_F(CompositorFrames, TilesAtOrBelowTheOpacityThresholdDrawNothingAtAll) {
-    auto tile = surfaceTile(solid(20, 20, {255, 255, 255, 255}), {10, 10, 20, 20});
+    auto tile = surfaceTile(MemorySurface::filled(20, 20, 0xFFFFFF), {10, 10, 20, 20});
     tile.shadowAlpha = 1;
     tile.label = RenderLabel{.number = 2, .text = "Studio", .color = ZRPalette::identity(1)};
     const Image empty = Image::filled(200, 120, {0, 0, 0, 255});
@@ -94,7 +89,7 @@ TEST_F(CompositorFrames, SurfacesAreUploadedOncePerChangeAndSteadyFramesMakeNoTe
     std::vector<std::shared_ptr<MemorySurface>> surfaces;
     std::vector<RenderTile> tiles;
     for (int i = 0; i < 16; ++i) {
-        surfaces.push_back(solid(40, 30, {std::uint8_t(i * 10), 0, 0, 255}));
+        surfaces.push_back(MemorySurface::filled(40, 30, std::uint32_t(i * 10)));
         tiles.push_back(surfaceTile(surfaces.back(), {double(i % 4) * 50, double(i / 4) * 40, 40, 30}));
     }
     tiles.push_back(surfaceTile(surfaces[0], {0, 160, 20, 15}));  // a second tile of one surface
@@ -109,7 +104,7 @@ TEST_F(CompositorFrames, SurfacesAreUploadedOncePerChangeAndSteadyFramesMakeNoTe
 }
 
 TEST_F(CompositorFrames, ASlateFrameReadsNoSurfaceAndEmptiesTheCache) {
-    const auto tiles = std::vector{surfaceTile(solid(8, 8, {1, 2, 3, 255}), {0, 0, 8, 8})};
+    const auto tiles = std::vector{surfaceTile(MemorySurface::filled(8, 8, 0x030201), {0, 0, 8, 8})};
     ASSERT_TRUE(compositor->render(frameOf({64, 36}, tiles)));
     EXPECT_EQ(compositor->usage().cachedSurfaces, 1);
     ASSERT_TRUE(compositor->render(frameOf({64, 36}, tiles, slate::Paused{})));

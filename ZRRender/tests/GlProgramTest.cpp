@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "GlFunctions.hpp"
 #include "ImageFixture.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"

@@ -39,20 +39,8 @@ constexpr std::uint32_t left = 0xE03010;
 constexpr std::uint32_t right = 0x20C040;
 constexpr std::uint32_t bars = 0x5A0A7F;
 
-std::shared_ptr<MemorySurface> solid(std::int64_t width, std::int64_t height, std::uint32_t rgb) {
-    auto surface = MemorySurface::make(width, height);
-    auto bytes = surface->bytes();
-    for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        bytes[i] = std::uint8_t(rgb);
-        bytes[i + 1] = std::uint8_t(rgb >> 8);
-        bytes[i + 2] = std::uint8_t(rgb >> 16);
-        bytes[i + 3] = 255;
-    }
-    return surface;
-}
-
 std::shared_ptr<MemorySurface> checkerboard(std::int64_t width, std::int64_t height) {
-    auto surface = solid(width, height, 0x000000);
+    auto surface = MemorySurface::filled(width, height, 0x000000);
     auto bytes = surface->bytes();
     for (std::int64_t y = 0; y < height; ++y) {
         for (std::int64_t x = (y & 1); x < width; x += 2) {
@@ -71,7 +59,8 @@ RenderTile unity(std::shared_ptr<Surface> surface, Rect dst) {
 RenderFrame knownFrame() {
     return {.canvas = canvas,
             .background = RGBA::hex(stageBackground),
-            .tiles = {unity(solid(70, 40, left), {0, 0, 70, 40}), unity(solid(80, 40, right), {70, 0, 80, 40}),
+            .tiles = {unity(MemorySurface::filled(70, 40, left), {0, 0, 70, 40}),
+                      unity(MemorySurface::filled(80, 40, right), {70, 0, 80, 40}),
                       unity(checkerboard(150, 50), {0, 40, 150, 50})}};
 }
 
@@ -263,7 +252,7 @@ TEST_P(GlWindowPresenterTest, PicturesNotOfTheShareGroupAreRefusedOnce) {
     // one process share theirs).
     const auto elsewhere = GlContext::makeOnX11(desk->display().c_str());
     const std::shared_ptr<Surface> foreign = GlSurface::make(elsewhere, 160, 90);
-    const std::shared_ptr<Surface> memory = solid(160, 90, 0xFFFFFF);
+    const std::shared_ptr<Surface> memory = MemorySurface::filled(160, 90, 0xFFFFFF);
     LogRecorder log;
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(presenter->present(memory, {0, 0, 160, 90}, RGBA::hex(bars)));

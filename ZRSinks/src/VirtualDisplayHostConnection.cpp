@@ -16,8 +16,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "zoriva/foundation/ChildSpawn.hpp"
 #include "zoriva/foundation/ZRLog.hpp"
-#include "zoriva/host/ChildProcess.hpp"
 #include "zoriva/host/ZRVirtualDisplayHost.h"
 
 namespace zoriva {
@@ -330,12 +330,16 @@ void VirtualDisplayHostConnection::run(const VirtualDisplayHostCommand& command,
     }
     pid_t child = -1;
     try {
-        host::Pipe toHost;
-        host::Pipe fromHost;
-        const host::SpawnedChild spawned = host::spawnChild(
-            command.executablePath, command.arguments,
-            host::environmentWith({std::string(ZRVirtualDisplayHostEnvironmentKey) + "=" + environmentValue}),
-            toHost.readEnd(), fromHost.writeEnd());
+        Pipe toHost;
+        Pipe fromHost;
+        std::vector<std::string> arguments{command.executablePath};
+        arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+        const SpawnedChild spawned = spawnChild(
+            {.arguments = std::move(arguments),
+             .environment =
+                 environmentWith({std::string(ZRVirtualDisplayHostEnvironmentKey) + "=" + environmentValue}),
+             .input = toHost.readEnd(),
+             .output = fromHost.writeEnd()});
         if (spawned.pid < 0) throw Failure(Kind::launch, std::strerror(spawned.error));
         child = spawned.pid;
         m_toHost = toHost.releaseWrite();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ScopedVariable.hpp"
+#include "zoriva/foundation/Eventually.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/sinks/VirtualDisplayHostConnection.hpp"
@@ -45,15 +46,16 @@ using testing::ScopedVariable;
 // holds; false when it still does not after ten seconds.
 template <typename Done>
 bool eventually(ManualScheduler& scheduler, Done done) {
-    const auto deadline = Connection::Clock::now() + 10s;
-    scheduler.runPending();
-    while (!done()) {
-        const double left = std::chrono::duration<double>(deadline - Connection::Clock::now()).count();
-        if (left <= 0) return false;
-        scheduler.awaitReadable(left);
-        scheduler.runPending();
-    }
-    return true;
+    return zoriva::eventually(
+        [&] {
+            scheduler.runPending();
+            return done();
+        },
+        [&](std::chrono::milliseconds left) {
+            scheduler.awaitReadable(std::chrono::duration<double>(left).count());
+            return true;
+        },
+        10s);
 }
 
 class ConnectionTest : public ::testing::Test {

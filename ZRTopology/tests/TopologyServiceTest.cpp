@@ -6,6 +6,7 @@
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/topology/TopologyService.hpp"
+#include "zoriva/topology/testing/QuietNotifications.hpp"
 
 namespace zoriva {
 namespace {
@@ -14,20 +15,7 @@ using ::testing::DoubleNear;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Token = TopologyService::Token;
-
-class FakeNotifications final : public DisplayNotifications {
-public:
-    std::int32_t registerReconfigurationCallback(Token token) override {
-        registered.push_back(token);
-        return registrationError;
-    }
-    void unregisterReconfigurationCallback(Token token) override { unregistered.push_back(token); }
-    void addObservers(Token token) override { observed.push_back(token); }
-    void removeObservers(Token token) override { unobserved.push_back(token); }
-
-    std::int32_t registrationError = 0;
-    std::vector<Token> registered, unregistered, observed, unobserved;
-};
+using testing::QuietNotifications;
 
 DisplayDescriptor display(const char* id, std::uint32_t number, double x) {
     return {.id = DisplayID(id), .cgDisplayID = number, .frame = {x, 0, 1920, 1080}};
@@ -54,7 +42,7 @@ protected:
     }
 
     ManualScheduler scheduler{100};
-    FakeNotifications notifications;
+    QuietNotifications notifications;
     std::vector<DisplayDescriptor> online{display("a", 1, 0), display("b", 2, 1920)};
     std::vector<double> readTimes;
     std::vector<std::vector<DisplayDescriptor>> published;

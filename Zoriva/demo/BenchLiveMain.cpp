@@ -371,7 +371,7 @@ std::optional<Shared> awaitShared(HeadlessDesk& desk, MeetingClient& client, std
     while (Clock::now() < deadline) {
         for (const SharedScreen& screen : client.screens()) {
             if (!host::isOurMonitorName(screen.name)) continue;
-            const x11::testing::DeskRect area{screen.x, screen.y, screen.width, screen.height};
+            const PixelRect area{screen.x, screen.y, screen.width, screen.height};
             for (const auto& window : x11::testing::deskWindows(desk.connection(), desk.root())) {
                 if (window.viewable && window.wmClass == "zoriva" && window.frame == area) return Shared{screen, window.window};
             }

@@ -10,7 +10,6 @@ namespace zoriva::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using x11::testing::DeskRect;
 using x11::testing::DeskWindow;
 using x11::testing::SharedFrame;
 using x11::testing::SharedScreen;
@@ -42,7 +41,7 @@ std::optional<SharedScreen> CallView::ourScreen() {
 }
 
 std::optional<DeskWindow> CallView::coverWindow(const SharedScreen& screen) {
-    const DeskRect monitor{screen.x, screen.y, screen.width, screen.height};
+    const PixelRect monitor{screen.x, screen.y, screen.width, screen.height};
     for (DeskWindow& window : x11::testing::deskWindows(m_desk.connection(), m_desk.root())) {
         if (window.viewable && window.wmClass == ourClass && window.frame == monitor) return std::move(window);
     }

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <QTimer>
+
 #include "InstanceClient.hpp"
 #include "InstanceFixture.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
@@ -30,6 +32,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::InstanceFixture;
+using testing::runEventLoopUntil;
 using testing::TemporaryDirectory;
 using namespace std::chrono_literals;
 
@@ -76,7 +79,7 @@ protected:
             if (endSending) ::shutdown(connection.get(), SHUT_WR);
             return readToEnd(connection.get());
         });
-        EXPECT_TRUE(runUntil([&] { return answered.wait_for(0s) == std::future_status::ready; }));
+        EXPECT_TRUE(runEventLoopUntil([&] { return answered.wait_for(0s) == std::future_status::ready; }));
         return answered.get();
     }
 
@@ -84,7 +87,7 @@ protected:
         auto answered = std::async(std::launch::async, [this, requests = std::move(requests)] {
             return askInstance(paths.socket, requests, 5s);
         });
-        EXPECT_TRUE(runUntil([&] { return answered.wait_for(0s) == std::future_status::ready; }));
+        EXPECT_TRUE(runEventLoopUntil([&] { return answered.wait_for(0s) == std::future_status::ready; }));
         return answered.get();
     }
 };
@@ -117,16 +120,16 @@ TEST_F(InstanceChannelTest, AnOutcomeThatComesLaterKeepsTheRepliesInOrder) {
                            {instance::IntentRequest{"goLive"}, instance::ShowRequest{}, instance::IntentRequest{"panic"}},
                            5s);
     });
-    ASSERT_TRUE(runUntil([&] { return heldAnswers.size() == 1; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return heldAnswers.size() == 1; }));
     // Many turns of the loop, with the rest of the requests long arrived.
     for (int turn = 0; turn < 100; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(intents.size(), 1u) << "went on before the outcome";
     EXPECT_EQ(shown, 0);
     heldAnswers[0]({"the virtual display stopped (hostExited)"});
-    ASSERT_TRUE(runUntil([&] { return heldAnswers.size() == 2; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return heldAnswers.size() == 2; }));
     EXPECT_EQ(shown, 1);
     heldAnswers[1]({});
-    ASSERT_TRUE(runUntil([&] { return answered.wait_for(0s) == std::future_status::ready; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return answered.wait_for(0s) == std::future_status::ready; }));
     EXPECT_THAT(std::get<std::vector<std::string>>(answered.get()),
                 ElementsAre("refused the virtual display stopped (hostExited)", "shown", "applied"));
 }
@@ -183,7 +186,7 @@ TEST_F(InstanceChannelTest, AFloodIsAnsweredInTurnsThatLetOtherWorkRun) {
         if (!intents.empty() && intents.size() < flood) ++ticksMidFlood;
     });
     otherWork.start(0);
-    ASSERT_TRUE(runUntil([&] { return answered.wait_for(0s) == std::future_status::ready; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return answered.wait_for(0s) == std::future_status::ready; }));
 
     std::string expected;
     for (std::size_t i = 0; i < flood; ++i) expected += "applied\n";
@@ -205,7 +208,7 @@ TEST_F(InstanceChannelTest, APeerThatDoesNotReadItsRepliesIsDropped) {
         }
         return false;
     });
-    ASSERT_TRUE(runUntil([&] { return sending.wait_for(0s) == std::future_status::ready; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return sending.wait_for(0s) == std::future_status::ready; }));
     EXPECT_TRUE(sending.get()) << "the server kept reading from a peer that reads nothing";
     EXPECT_EQ(converse("show\n", true), "shown\n");
 }
@@ -227,7 +230,7 @@ TEST_F(InstanceChannelTest, APeerOfAnotherUserIsRefused) {
     }
     int status = -1;
     bool ended = false;
-    ASSERT_TRUE(runUntil([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; }));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 2: could not become nobody, 3: could not connect";
     EXPECT_TRUE(intents.empty());
@@ -321,7 +324,7 @@ TEST_F(InstanceClaimTest, ASocketLeftByAKilledInstanceIsReplaced) {
     EXPECT_TRUE(std::holds_alternative<NotRunning>(askInstance(paths.socket, {instance::ShowRequest{}}, 1s)));
     startServer();
     auto answered = std::async(std::launch::async, [&] { return askInstance(paths.socket, {instance::ShowRequest{}}, 5s); });
-    ASSERT_TRUE(runUntil([&] { return answered.wait_for(0s) == std::future_status::ready; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return answered.wait_for(0s) == std::future_status::ready; }));
     EXPECT_EQ(std::get<std::vector<std::string>>(answered.get()), std::vector<std::string>{"shown"});
 }
 

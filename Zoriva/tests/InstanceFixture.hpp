@@ -13,29 +13,15 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include "InstanceServer.hpp"
+#include "zoriva/foundation/RunEventLoopUntil.hpp"
 #include "zoriva/foundation/TemporaryDirectory.hpp"
 
 namespace zoriva::testing {
 
 class InstanceFixture : public ::testing::Test {
 protected:
-    // Runs the event loop until `done` holds or five seconds pass.
-    static bool runUntil(const std::function<bool()>& done) {
-        QEventLoop loop;
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        QTimer check;
-        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (done()) loop.quit();
-        });
-        check.start(1);
-        if (!done()) loop.exec();
-        return done();
-    }
-
     void startServer() {
         InstanceClaim claim = claimInstance(paths);
         ASSERT_TRUE(std::holds_alternative<OwnedInstance>(claim));

@@ -12,6 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::InstanceFixture;
+using testing::runEventLoopUntil;
 
 struct Finished {
     int status = -1;
@@ -29,7 +30,7 @@ protected:
         environment.insert("ZORIVA_INSTANCE_ROOT", QString::fromStdString(runtime.path().string()));
         process.setProcessEnvironment(environment);
         process.start(ZORIVA_BINARY, arguments);
-        EXPECT_TRUE(runUntil([&] { return process.state() == QProcess::NotRunning; }));
+        EXPECT_TRUE(runEventLoopUntil([&] { return process.state() == QProcess::NotRunning; }));
         process.waitForFinished(1000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};

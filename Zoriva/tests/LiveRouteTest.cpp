@@ -39,7 +39,6 @@ using testing::CallView;
 using testing::Finished;
 using testing::PictureWait;
 using testing::RunningZoriva;
-using x11::testing::DeskRect;
 using x11::testing::HeadlessDesk;
 using x11::testing::SharedFrame;
 using x11::testing::SharedScreen;
@@ -54,12 +53,12 @@ constexpr double edgeSpread = 3;
 
 struct Listed {
     std::string id;
-    DeskRect frame;
+    PixelRect frame;
 };
 
 struct Marker {
     std::size_t display;  // desk order
-    DeskRect place;       // root pixels, inside the display
+    PixelRect place;       // root pixels, inside the display
     std::uint32_t colour;
 };
 
@@ -89,7 +88,7 @@ std::ostream& operator<<(std::ostream& out, const Box& box) {
 }
 
 // Where `place` on `display` lands in a tile at `tile` showing all of the display.
-Box mapped(const DeskRect& place, const DeskRect& display, const core::Rect& tile) {
+Box mapped(const PixelRect& place, const PixelRect& display, const core::Rect& tile) {
     const double sx = tile.w / display.width;
     const double sy = tile.h / display.height;
     return {tile.x + (place.x - display.x) * sx, tile.y + (place.y - display.y) * sy,
@@ -295,7 +294,7 @@ std::int64_t livePixels(const SharedFrame& frame) { return pixelsOf(frame, magen
 // The windows' pixels in the middle row of `drawable` (a window, or the root
 // over `area`): in the split layout it crosses both displays' windows. One
 // row reads in a moment even on a busy server, so it times the picture closely.
-std::int64_t livePixelsInMiddleRow(xcb_connection_t* c, xcb_drawable_t drawable, const DeskRect& area) {
+std::int64_t livePixelsInMiddleRow(xcb_connection_t* c, xcb_drawable_t drawable, const PixelRect& area) {
     const auto image = x11::reply(c, "GetImage",
                                   xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(area.x),
                                                 std::int16_t(area.y + area.height / 2), std::uint16_t(area.width), 1,
@@ -308,9 +307,9 @@ std::int64_t livePixelsInMiddleRow(xcb_connection_t* c, xcb_drawable_t drawable,
     return livePixels(row);
 }
 
-DeskRect windowArea(xcb_connection_t* c, xcb_window_t window) {
+PixelRect windowArea(xcb_connection_t* c, xcb_window_t window) {
     const auto geometry = x11::reply(c, "GetGeometry", xcb_get_geometry(c, window), xcb_get_geometry_reply);
-    return geometry ? DeskRect{0, 0, geometry->width, geometry->height} : DeskRect{};
+    return geometry ? PixelRect{0, 0, geometry->width, geometry->height} : PixelRect{};
 }
 
 // Live on both outputs, another client destroys the Stage window under its
@@ -356,8 +355,8 @@ TEST_F(LiveRouteTest, PanicReachesBothOutputsAfterThePresenterOfOneFailed) {
 
         xcb_connection_t* c = desk.connection();
         const SharedScreen& screen = call.screen();
-        const DeskRect shared{screen.x, screen.y, screen.width, screen.height};
-        const DeskRect window = windowArea(c, *stage);
+        const PixelRect shared{screen.x, screen.y, screen.width, screen.height};
+        const PixelRect window = windowArea(c, *stage);
         ASSERT_GT(livePixelsInMiddleRow(c, desk.root(), shared), 0);
         ASSERT_GT(livePixelsInMiddleRow(c, *stage, window), 0);
         const auto began = std::chrono::steady_clock::now();
@@ -570,7 +569,7 @@ TEST_F(LiveRouteTest, ADisplayMarkedNeverShareStaysOutOfThePictureAfterARestart)
     ASSERT_TRUE(call.awaitShown(30s));
     const auto metrics = core::layout::LayoutMetrics::from_canvas(std::uint32_t(call.screen().width),
                                                                   std::uint32_t(call.screen().height));
-    const DeskRect& left = displays[0].frame;
+    const PixelRect& left = displays[0].frame;
     const core::Rect solo = core::layout::fit_inside(double(left.width) / left.height, metrics.available());
     const Box expected = mapped(markers[0].place, left, solo);
     const PictureWait shown = call.awaitPicture(

@@ -29,14 +29,13 @@ using testing::CallView;
 using testing::Finished;
 using testing::PictureWait;
 using testing::RunningZoriva;
-using x11::testing::DeskRect;
 using x11::testing::DeskWindow;
 using x11::testing::HeadlessDesk;
 using x11::testing::SharedFrame;
 
 const std::vector<x11::testing::DeskMonitor> monitors{{.width = 1920, .height = 1080, .primary = true},
                                                       {.x = 1920, .width = 1280, .height = 1024}};
-const DeskRect sharedMonitor{0, 0, 1920, 1080};
+const PixelRect sharedMonitor{0, 0, 1920, 1080};
 
 // Desk backgrounds no window of Zoriva's draws, one after the other.
 constexpr std::uint32_t backgrounds[] = {0xC8F028, 0x28F0A0, 0xF0A028, 0xA028F0};
@@ -105,7 +104,7 @@ protected:
 
     // Zoriva's viewable windows other than the virtual display's cover.
     std::vector<DeskWindow> ourWindows(const CallView& call) {
-        const DeskRect cover{call.screen().x, call.screen().y, call.screen().width, call.screen().height};
+        const PixelRect cover{call.screen().x, call.screen().y, call.screen().width, call.screen().height};
         std::vector<DeskWindow> ours;
         for (DeskWindow& window : x11::testing::deskWindows(desk.connection(), desk.root())) {
             if (window.viewable && window.wmClass == "zoriva" && window.frame != cover) ours.push_back(std::move(window));
@@ -160,7 +159,7 @@ TEST_F(RunningDeskTest, TheHUDTalliesAndWindowsOverASharedMonitorNeverReachThePi
     desk.lowerWindow(background);
     const std::vector<DeskWindow> ours = ourWindows(call);
     for (const DeskWindow& window : ours) {
-        EXPECT_FALSE(window.frame.intersection(sharedMonitor).empty()) << window << " is not over the shared monitor";
+        EXPECT_TRUE(window.frame.intersection(sharedMonitor).has_value()) << window << " is not over the shared monitor";
     }
 
     const auto metrics = core::layout::LayoutMetrics::from_canvas(std::uint32_t(call.screen().width),

@@ -18,20 +18,12 @@
 #include "WakeNotifications.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/topology/TopologyService.hpp"
+#include "zoriva/topology/testing/QuietNotifications.hpp"
 
 namespace zoriva {
 namespace {
 
-// Records what the platform was asked for; reports nothing by itself.
-class QuietNotifications final : public DisplayNotifications {
-public:
-    std::int32_t registerReconfigurationCallback(Token) override { return 0; }
-    void unregisterReconfigurationCallback(Token) override {}
-    void addObservers(Token token) override { observed.push_back(token); }
-    void removeObservers(Token token) override { unobserved.push_back(token); }
-
-    std::vector<Token> observed, unobserved;
-};
+using testing::QuietNotifications;
 
 TEST(WakeNotificationsTest, AWakeReadsTheDisplaysAgainAndOnceMoreWhenTheySettle) {
     ManualScheduler mainLoop;

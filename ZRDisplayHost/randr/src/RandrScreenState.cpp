@@ -26,7 +26,7 @@ std::optional<std::vector<RandrMonitor>> readMonitors(xcb_connection_t* connecti
     return monitors;
 }
 
-std::optional<std::vector<ScreenRect>> readLitCrtcs(xcb_connection_t* connection, xcb_window_t root) {
+std::optional<std::vector<PixelRect>> readLitCrtcs(xcb_connection_t* connection, xcb_window_t root) {
     const auto resources = reply(connection, "RRGetScreenResourcesCurrent",
                                  xcb_randr_get_screen_resources_current(connection, root),
                                  xcb_randr_get_screen_resources_current_reply);
@@ -37,7 +37,7 @@ std::optional<std::vector<ScreenRect>> readLitCrtcs(xcb_connection_t* connection
     for (int i = 0; i < count; ++i) {
         cookies.push_back(xcb_randr_get_crtc_info(connection, crtcs[i], resources->config_timestamp));
     }
-    std::vector<ScreenRect> lit;
+    std::vector<PixelRect> lit;
     bool complete = true;
     for (const auto& cookie : cookies) {
         const auto info = reply(connection, "RRGetCrtcInfo", cookie, xcb_randr_get_crtc_info_reply);

@@ -16,7 +16,7 @@ namespace zoriva::host {
 
 struct RandrMonitor {
     xcb_atom_t name = XCB_ATOM_NONE;
-    ScreenRect rect{};
+    PixelRect rect{};
     std::uint32_t mmWidth = 0;
     std::uint32_t mmHeight = 0;
 };
@@ -24,7 +24,7 @@ struct RandrMonitor {
 std::optional<ScreenSize> readScreenSize(xcb_connection_t* connection, xcb_window_t root);
 std::optional<std::vector<RandrMonitor>> readMonitors(xcb_connection_t* connection, xcb_window_t root);
 // The rectangles of the CRTCs that show a mode: what real monitors light.
-std::optional<std::vector<ScreenRect>> readLitCrtcs(xcb_connection_t* connection, xcb_window_t root);
+std::optional<std::vector<PixelRect>> readLitCrtcs(xcb_connection_t* connection, xcb_window_t root);
 std::string atomName(xcb_connection_t* connection, xcb_atom_t atom);
 
 }  // namespace zoriva::host

@@ -30,7 +30,7 @@ constexpr std::int32_t largestScreenSide = UINT16_MAX;
 
 std::string sizeText(ScreenSize size) { return fmt::format("{}x{}", size.width, size.height); }
 
-std::string rectText(const ScreenRect& rect) {
+std::string rectText(const PixelRect& rect) {
     return fmt::format("{}x{}+{}+{}", rect.width, rect.height, rect.x, rect.y);
 }
 
@@ -89,7 +89,7 @@ public:
         m_former = *size;
         m_mm = {std::uint32_t(std::lround(std::max(request.mmWidth, 0.0))),
                 std::uint32_t(std::lround(std::max(request.mmHeight, 0.0)))};
-        const ScreenRect region = firstRegion(*lit, request);
+        const PixelRect region = firstRegion(*lit, request);
         if (auto failure = growFor(link, region)) return failure;
         if (const auto refused = addMonitor(link, region)) {
             giveBackScreen(link);
@@ -120,7 +120,7 @@ public:
         if (!isOurs(display)) return {};
         const auto shown = shownMonitor();
         if (!shown) return {};
-        const ScreenRect& r = shown->rect;
+        const PixelRect& r = shown->rect;
         return {double(r.x), double(r.y), double(r.width), double(r.height)};
     }
 
@@ -132,8 +132,8 @@ public:
         if (!m_region) return false;
         const auto lit = readLitCrtcs(m_connection->xcb(), m_connection->root());
         if (!lit) return false;
-        for (const ScreenRect& crtc : *lit) {
-            if (overlaps(crtc, *m_region)) return true;
+        for (const PixelRect& crtc : *lit) {
+            if (crtc.intersection(*m_region)) return true;
         }
         return false;
     }
@@ -149,14 +149,14 @@ public:
         if (!isOurs(display) || !m_region) return XCB_MATCH;
         // The framebuffer starts at the origin; nothing left of or above it is shown.
         if (x < 0 || y < 0) return XCB_VALUE;
-        m_pending = ScreenRect{x, y, m_region->width, m_region->height};
+        m_pending = PixelRect{x, y, m_region->width, m_region->height};
         return 0;
     }
 
     std::int32_t completeConfiguration() override {
         const std::lock_guard lock(m_mutex);
         if (!m_pending || !m_region) return 0;
-        const ScreenRect wanted = *m_pending;
+        const PixelRect wanted = *m_pending;
         m_pending.reset();
         if (wanted == *m_region) return 0;
         return moveTo(ownLink(), wanted);
@@ -185,14 +185,14 @@ private:
 
     // Off the bottom-right corner of everything real monitors light, so it
     // shares no edge with any of them.
-    static ScreenRect firstRegion(const std::vector<ScreenRect>& lit, const VirtualDisplayRequest& request) {
+    static PixelRect firstRegion(const std::vector<PixelRect>& lit, const VirtualDisplayRequest& request) {
         const ScreenSize extent = screenSizeHolding({}, lit);
         return {extent.width, extent.height, std::int32_t(request.width), std::int32_t(request.height)};
     }
 
     // The rectangles that must stay inside the framebuffer besides ours:
     // what real monitors light and every other client's monitor.
-    std::optional<std::vector<ScreenRect>> othersShown(const Link& link) const {
+    std::optional<std::vector<PixelRect>> othersShown(const Link& link) const {
         auto shown = readLitCrtcs(link.connection, link.root);
         const auto monitors = readMonitors(link.connection, link.root);
         if (!shown || !monitors) return std::nullopt;
@@ -204,7 +204,7 @@ private:
 
     // The screen is ours to size while it is the size we last gave it;
     // otherwise someone else chose it, and it is only ever grown.
-    std::optional<ScreenSize> sizeFor(const Link& link, const std::optional<ScreenRect>& region) const {
+    std::optional<ScreenSize> sizeFor(const Link& link, const std::optional<PixelRect>& region) const {
         auto shown = othersShown(link);
         const auto size = readScreenSize(link.connection, link.root);
         if (!shown || !size) return std::nullopt;
@@ -213,7 +213,7 @@ private:
         return screenSizeHolding(floor, *shown);
     }
 
-    std::optional<std::string> growFor(const Link& link, const ScreenRect& region) {
+    std::optional<std::string> growFor(const Link& link, const PixelRect& region) {
         const auto target = sizeFor(link, region);
         if (!target) return "the X server did not describe its screen";
         if (const auto refused = resizeScreen(link, *target)) {
@@ -250,7 +250,7 @@ private:
         }
     }
 
-    std::optional<RequestError> addMonitor(const Link& link, const ScreenRect& region) {
+    std::optional<RequestError> addMonitor(const Link& link, const PixelRect& region) {
         xcb_randr_monitor_info_t info{};
         info.name = m_name;
         info.x = std::int16_t(region.x);
@@ -286,12 +286,12 @@ private:
                           xcb_randr_delete_monitor_checked(link.connection, link.root, m_name));
     }
 
-    std::int32_t moveTo(const Link& link, const ScreenRect& wanted) {
+    std::int32_t moveTo(const Link& link, const PixelRect& wanted) {
         if (wanted.x + std::int64_t(wanted.width) > largestScreenSide ||
             wanted.y + std::int64_t(wanted.height) > largestScreenSide) {
             return XCB_VALUE;
         }
-        const ScreenRect old = *m_region;
+        const PixelRect old = *m_region;
         // A meeting client that saw the monitor gone between the two steps would stop sharing it.
         const x11::ServerGrab grab(link.connection);
         (void)deleteMonitor(link);
@@ -399,9 +399,9 @@ private:
     // Shared with the watch thread.
     std::mutex m_mutex;
     xcb_atom_t m_name = XCB_ATOM_NONE;
-    std::optional<ScreenRect> m_region;   // the monitor while it is ours to keep
+    std::optional<PixelRect> m_region;   // the monitor while it is ours to keep
     xcb_window_t m_liveMark = XCB_WINDOW_NONE;  // owns the monitor's live mark
-    std::optional<ScreenRect> m_pending;  // an origin configured and not yet applied
+    std::optional<PixelRect> m_pending;  // an origin configured and not yet applied
     struct {
         std::uint32_t width = 0;
         std::uint32_t height = 0;

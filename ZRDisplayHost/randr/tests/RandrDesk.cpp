@@ -35,8 +35,8 @@ std::vector<x11::testing::SharedScreen> ourScreens(x11::testing::MeetingClient& 
     return ours;
 }
 
-bool eventually(const x11::testing::HeadlessDesk& desk, const std::function<bool()>& done,
-                std::chrono::milliseconds patience) {
+bool awaitRootChange(const x11::testing::HeadlessDesk& desk, const std::function<bool()>& done,
+                     std::chrono::milliseconds patience) {
     // A connection of its own, so the desk's own events stay where they are.
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> watcher(
         xcb_connect(desk.display().c_str(), nullptr), &xcb_disconnect);

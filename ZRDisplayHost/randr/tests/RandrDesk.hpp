@@ -20,7 +20,7 @@ std::vector<DeskDisplay> deskDisplays(const x11::testing::HeadlessDesk& desk);
 std::vector<x11::testing::SharedScreen> ourScreens(x11::testing::MeetingClient& client);
 // Checks `done` after each change to the desk's root window (a new screen
 // size raises one) until it holds or `patience` has passed; the last answer.
-bool eventually(const x11::testing::HeadlessDesk& desk, const std::function<bool()>& done,
-                std::chrono::milliseconds patience = std::chrono::seconds(3));
+bool awaitRootChange(const x11::testing::HeadlessDesk& desk, const std::function<bool()>& done,
+                     std::chrono::milliseconds patience = std::chrono::seconds(3));
 
 }  // namespace zoriva::host::testing

@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::canvasConfiguration;
-using testing::eventually;
+using testing::awaitRootChange;
 using testing::ourScreens;
 using testing::RunningHost;
 using testing::screenSize;
@@ -190,14 +190,14 @@ TEST(RandrHost, TheScreenGrowsBackAfterAnUnrelatedShrink) {
     MeetingClient client(desk.display());
     const auto screen = client.screen(ourName);
     ASSERT_TRUE(screen);
-    const ScreenRect region{screen->x, screen->y, screen->width, screen->height};
+    const PixelRect region{screen->x, screen->y, screen->width, screen->height};
 
     // A client looking after every change never finds the monitor missing:
     // one that did would stop sharing it.
     int lookedMissing = 0;
     for (const int primary : {1, 0, 1, 0, 1, 0, 1, 0}) {
         desk.setPrimary(primary);
-        EXPECT_TRUE(eventually(desk, [&] {
+        EXPECT_TRUE(awaitRootChange(desk, [&] {
             const auto seen = client.screen(ourName);
             if (!seen) ++lookedMissing;
             return seen == screen && holds(screenSize(desk), region);

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,10 +38,11 @@ VirtualDisplayHostProtocol::Configuration canvasConfiguration(std::uint32_t widt
 RunningHost::RunningHost(const std::string& display, const VirtualDisplayHostProtocol::Configuration& configuration) {
     const auto value = VirtualDisplayHostProtocol::environmentValue(configuration);
     if (!value) throw std::runtime_error("the host configuration cannot be written");
-    const SpawnedChild child =
-        spawnChild(ZORIVA_RANDR_HOST, {},
-                   environmentWith({"DISPLAY=" + display, std::string("ZORIVA_VIRTUAL_DISPLAY_HOST=") + *value}),
-                   m_input.readEnd(), m_output.writeEnd());
+    const SpawnedChild child = spawnChild(
+        {.arguments = {ZORIVA_RANDR_HOST},
+         .environment = environmentWith({"DISPLAY=" + display, std::string("ZORIVA_VIRTUAL_DISPLAY_HOST=") + *value}),
+         .input = m_input.readEnd(),
+         .output = m_output.writeEnd()});
     m_input.closeRead();
     m_output.closeWrite();
     if (child.pid < 0) throw std::runtime_error("the host could not be started");
@@ -84,19 +84,14 @@ void RunningHost::closeInput() { m_input.closeWrite(); }
 
 std::optional<int> RunningHost::exitStatus(std::chrono::milliseconds patience) {
     if (m_pid < 0) return std::nullopt;
-    // The pidfd turns readable when the host exits, so the wait is for that event.
-    const int exited = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
-    pollfd watch{exited, POLLIN, 0};
-    const bool ended = exited >= 0 && poll(&watch, 1, static_cast<int>(patience.count())) == 1;
-    if (exited >= 0) close(exited);
-    int status = 0;
-    if (!ended || waitpid(m_pid, &status, 0) != m_pid) {
+    const auto status = awaitExit(m_pid, patience);
+    if (!status) {
         kill();
         return std::nullopt;
     }
     m_pid = -1;
-    if (!WIFEXITED(status)) return std::nullopt;
-    return WEXITSTATUS(status);
+    if (!WIFEXITED(*status)) return std::nullopt;
+    return WEXITSTATUS(*status);
 }
 
 void RunningHost::kill() {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "zoriva/host/ChildProcess.hpp"
+#include "zoriva/foundation/ChildSpawn.hpp"
 #include "zoriva/sinks/VirtualDisplayHostProtocol.hpp"
 
 namespace zoriva::host::testing {

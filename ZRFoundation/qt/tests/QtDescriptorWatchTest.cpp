@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "RunEventLoopUntil.hpp"
 
 #include "zoriva/foundation/QtDescriptorWatch.hpp"
+#include "zoriva/foundation/RunEventLoopUntil.hpp"
 #include "zoriva/x11/EventRouter.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 

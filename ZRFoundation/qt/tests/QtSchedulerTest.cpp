@@ -11,9 +11,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "RunEventLoopUntil.hpp"
 
 #include "zoriva/foundation/QtScheduler.hpp"
+#include "zoriva/foundation/RunEventLoopUntil.hpp"
 
 namespace zoriva {
 namespace {

@@ -163,7 +163,7 @@ std::optional<Size> X11VirtualDisplayDesk::deskSize() {
 // Physical size keeps the screen's resolution, as the host's growth did.
 void X11VirtualDisplayDesk::giveBackRoom(Size former, Size grown) {
     if (deskSize() != grown) return;
-    std::vector<host::ScreenRect> shown;
+    std::vector<PixelRect> shown;
     for (const Monitor& monitor : monitors()) {
         const Rect& r = monitor.rect;
         shown.push_back({std::int32_t(r.x), std::int32_t(r.y), std::int32_t(r.width), std::int32_t(r.height)});

@@ -42,21 +42,9 @@ using x11::testing::SharedFrame;
 constexpr PixelSize canvas{640, 360};
 constexpr std::uint32_t topLeft = 0xD02818, topRight = 0x18B048, bottom = 0x2040E0;
 
-std::shared_ptr<MemorySurface> solid(std::int64_t width, std::int64_t height, std::uint32_t rgb) {
-    auto surface = MemorySurface::make(width, height);
-    auto bytes = surface->bytes();
-    for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        bytes[i] = std::uint8_t(rgb);
-        bytes[i + 1] = std::uint8_t(rgb >> 8);
-        bytes[i + 2] = std::uint8_t(rgb >> 16);
-        bytes[i + 3] = 255;
-    }
-    return surface;
-}
-
 // A row of alternating black and white pixels makes any scaling or offset show.
 std::shared_ptr<MemorySurface> stripes(std::int64_t width, std::int64_t height) {
-    auto surface = solid(width, height, 0x000000);
+    auto surface = MemorySurface::filled(width, height, 0x000000);
     auto bytes = surface->bytes();
     for (std::int64_t y = 0; y < height; ++y) {
         for (std::int64_t x = 0; x < width; x += 2) std::fill_n(bytes.begin() + (y * width + x) * 4, 3, 255);
@@ -71,9 +59,10 @@ RenderTile unity(std::shared_ptr<Surface> surface, Rect dst) {
 RenderFrame knownFrame() {
     return {.canvas = canvas,
             .background = RGBA::hex(0x000000),
-            .tiles = {unity(solid(320, 300, topLeft), {0, 0, 320, 300}),
-                      unity(solid(320, 300, topRight), {320, 0, 320, 300}),
-                      unity(stripes(640, 20), {0, 300, 640, 20}), unity(solid(640, 40, bottom), {0, 320, 640, 40})}};
+            .tiles = {unity(MemorySurface::filled(320, 300, topLeft), {0, 0, 320, 300}),
+                      unity(MemorySurface::filled(320, 300, topRight), {320, 0, 320, 300}),
+                      unity(stripes(640, 20), {0, 300, 640, 20}),
+                      unity(MemorySurface::filled(640, 40, bottom), {0, 320, 640, 40})}};
 }
 
 std::uint32_t knownPixel(std::int32_t x, std::int32_t y) {

@@ -8,7 +8,6 @@
 
 #include <chrono>
 
-#include "X11SinkLoop.hpp"
 #include "zoriva/foundation/MemorySurface.hpp"
 #include "zoriva/render/GlCompositor.hpp"
 #include "zoriva/render/GlContext.hpp"
@@ -18,6 +17,7 @@
 #include "zoriva/x11/testing/FrameImages.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 #include "zoriva/x11/testing/MeetingClient.hpp"
+#include "zoriva/x11/testing/X11TestLoop.hpp"
 #include "zoriva/x11/XReply.hpp"
 
 namespace zoriva {
@@ -30,8 +30,9 @@ void holdSoftwareDriverLoaded() {
     (void)dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
 }
 
-using testing::RealTimeScheduler;
-using testing::X11SinkLoop;
+using x11::testing::RealTimeScheduler;
+using x11::testing::X11TestLoop;
+using x11::testing::connect;
 using x11::testing::HeadlessDesk;
 using x11::testing::MeetingClient;
 using x11::testing::SharedFrame;
@@ -73,13 +74,6 @@ std::uint32_t expected(std::int32_t x, std::int32_t y) {
     return onTile ? checker(x - tileX, y - tileY) : background;
 }
 
-std::unique_ptr<x11::X11Connection> connect(const std::string& display) {
-    auto opened = x11::X11Connection::open(display);
-    if (!opened.connection)
-        throw std::runtime_error(opened.error);
-    return std::move(opened.connection);
-}
-
 TEST(X11VirtualDisplayPicture, AMeetingClientReadsExactlyThePictureTheCompositorRenderedAfterEachStart) {
     holdSoftwareDriverLoaded();
     HeadlessDesk desk({.monitors = {{.width = 1920, .height = 1080, .primary = true}}});
@@ -87,7 +81,7 @@ TEST(X11VirtualDisplayPicture, AMeetingClientReadsExactlyThePictureTheCompositor
     const auto connection = connect(desk.display());
     x11::EventRouter router(*connection);
     RealTimeScheduler scheduler;
-    X11SinkLoop loop{*connection, router, scheduler};
+    X11TestLoop loop{*connection, router, scheduler};
     const std::shared_ptr<GlContext> context = GlContext::makeOnX11(desk.display().c_str());
     GlCompositor compositor(context, nullptr, std::nullopt);
     VirtualDisplaySink sink("Zoriva", scheduler,
@@ -158,7 +152,7 @@ TEST(X11VirtualDisplayPicture, AClientTakingTheCoverAwayNeverShowsInTheCall) {
     const auto connection = connect(desk.display());
     x11::EventRouter router(*connection);
     RealTimeScheduler scheduler;
-    X11SinkLoop loop{*connection, router, scheduler};
+    X11TestLoop loop{*connection, router, scheduler};
     const std::shared_ptr<GlContext> context = GlContext::makeOnX11(desk.display().c_str());
     GlCompositor compositor(context, nullptr, std::nullopt);
     VirtualDisplaySink sink("Zoriva", scheduler,

@@ -12,21 +12,22 @@
 #include <chrono>
 #include <iostream>
 
-#include "X11SinkLoop.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
 #include "zoriva/sinks/VirtualDisplaySink.hpp"
 #include "zoriva/sinks/X11VirtualDisplayDesk.hpp"
 #include "zoriva/x11/XReply.hpp"
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 #include "zoriva/x11/testing/MeetingClient.hpp"
+#include "zoriva/x11/testing/X11TestLoop.hpp"
 #include "zoriva/x11/testing/ProcessCensus.hpp"
 
 namespace zoriva {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RealTimeScheduler;
-using testing::X11SinkLoop;
+using x11::testing::RealTimeScheduler;
+using x11::testing::X11TestLoop;
+using x11::testing::connect;
 using x11::testing::DeskMonitor;
 using x11::testing::DeskOptions;
 using x11::testing::HeadlessDesk;
@@ -69,12 +70,6 @@ ScreenSize screenSize(const HeadlessDesk& desk) {
 
 std::optional<SharedScreen> ours(MeetingClient& client) { return client.screen(ourName); }
 
-std::unique_ptr<x11::X11Connection> connect(const std::string& display) {
-    auto opened = x11::X11Connection::open(display);
-    if (!opened.connection) throw std::runtime_error(opened.error);
-    return std::move(opened.connection);
-}
-
 class X11VirtualDisplaySinkTest : public ::testing::Test {
 protected:
     explicit X11VirtualDisplaySinkTest(DeskOptions options = twoMonitors()) : desk(std::move(options)) {
@@ -92,7 +87,7 @@ protected:
     std::unique_ptr<x11::X11Connection> connection = connect(desk.display());
     x11::EventRouter router{*connection};
     RealTimeScheduler scheduler;
-    X11SinkLoop loop{*connection, router, scheduler};
+    X11TestLoop loop{*connection, router, scheduler};
     VirtualDisplaySink sink{"Zoriva", scheduler,
                             std::make_unique<X11VirtualDisplayDesk>(*connection, router, nullptr),
                             VirtualDisplayHostCommand{ZORIVA_RANDR_HOST, {}}};

@@ -18,6 +18,7 @@
 #include "Desk.hpp"
 #include "zoriva/foundation/ManualScheduler.hpp"
 #include "zoriva/foundation/MemorySettingsStore.hpp"
+#include "zoriva/foundation/RunEventLoopUntil.hpp"
 #include "zoriva/foundation/ZRPalette.hpp"
 #include "zoriva/ui/EdgeTallyGeometry.hpp"
 #include "zoriva/ui/HUDPlacement.hpp"
@@ -38,6 +39,7 @@ namespace zoriva {
 namespace {
 
 using testing::desk;
+using testing::runEventLoopUntil;
 
 // Lets Qt send what it has queued, then waits until the server has handled it.
 void syncQt() {
@@ -98,19 +100,6 @@ TEST(SurfaceWindows, TalliesAreUnmanagedTransparentToInputAndOurs) {
     EXPECT_TRUE(view.overrideRedirect);
     EXPECT_EQ(view.wmClass, std::string("zoriva\0zoriva\0", 14));
     EXPECT_EQ(view.inputRectangles, 0u);
-}
-
-// Runs Qt's loop until `done` holds or five seconds pass; the server's
-// notifications reach Qt on its own schedule.
-bool runUntil(const std::function<bool()>& done) {
-    QTimer wake;
-    wake.start(20);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 // A window's place on the root and the region its bounding shape keeps, in root pixels.
@@ -198,7 +187,7 @@ TEST(SurfaceWindows, ATallyCoversItsDisplaysTopEdgeInDevicePixels) {
     EXPECT_TRUE(server.shape.contains(inTheBadge));
 
     const QColor identity = ZRColor::toQColor(ZRPalette::identity(tile.colorIndex));
-    EXPECT_TRUE(runUntil([&] { return near(screenPixel(farAlongTheBar), identity); }))
+    EXPECT_TRUE(runEventLoopUntil([&] { return near(screenPixel(farAlongTheBar), identity); }))
         << screenPixel(farAlongTheBar).name().toStdString();
     EXPECT_FALSE(near(screenPixel(belowTheBar), identity));
 }
@@ -249,13 +238,13 @@ TEST(SurfaceWindows, TheHUDLeavesAnUnpluggedMonitorForTheMainOnesBottomCentre) {
     desk().unplug(1);
     const QSize size = hud.panel()->size();
     const QPoint bottomCentre((1280 - size.width()) / 2, 800 - 72 - size.height());
-    EXPECT_TRUE(runUntil([&] { return hud.panel()->pos() == bottomCentre; })) << hud.panel()->pos().x() << ","
+    EXPECT_TRUE(runEventLoopUntil([&] { return hud.panel()->pos() == bottomCentre; })) << hud.panel()->pos().x() << ","
                                                                                << hud.panel()->pos().y();
     // The presenter's place is kept for when the monitor comes back.
     EXPECT_EQ(HUDPlacement::savedTopLeft(settings), (Point{1380, 100}));
 
     desk().plug(1, monitor);
-    EXPECT_TRUE(runUntil([&] { return hud.panel()->pos() == QPoint(1380, 100); }));
+    EXPECT_TRUE(runEventLoopUntil([&] { return hud.panel()->pos() == QPoint(1380, 100); }));
 }
 
 }  // namespace

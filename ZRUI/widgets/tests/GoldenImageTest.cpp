@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include "GoldenImage.hpp"
+#include "zoriva/foundation/TemporaryDirectory.hpp"
 
 namespace zoriva::testing {
 namespace {
@@ -21,15 +22,11 @@ protected:
         // These tests compare; a run that rewrites the project's goldens must not turn them into writes.
         if (const char* update = std::getenv("ZORIVA_UPDATE_GOLDENS")) savedUpdate = update;
         unsetenv("ZORIVA_UPDATE_GOLDENS");
-        std::string pattern = (std::filesystem::temp_directory_path() / "zoriva-golden-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        places = {root / "golden", root / "failures"};
+        places = {root.path() / "golden", root.path() / "failures"};
         std::filesystem::create_directories(places.goldens);
         ASSERT_TRUE(golden().save(QString::fromStdString((places.goldens / "card.png").string())));
     }
     void TearDown() override {
-        std::filesystem::remove_all(root);
         if (savedUpdate) setenv("ZORIVA_UPDATE_GOLDENS", savedUpdate->c_str(), 1);
     }
 
@@ -44,7 +41,7 @@ protected:
 
     bool wrote(const char* suffix) const { return std::filesystem::exists(places.failures / (std::string("card") + suffix)); }
 
-    std::filesystem::path root;
+    TemporaryDirectory root;
     GoldenPlaces places;
     std::optional<std::string> savedUpdate;
 };

@@ -41,15 +41,6 @@ EndSection
 
 constexpr int startTimeoutMs = 10000;
 
-std::filesystem::path makeDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zoriva-desk-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("Cannot make a desk directory: " + std::string(std::strerror(errno)));
-    }
-    return pattern;
-}
-
 void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path);
     out << text;
@@ -73,65 +64,58 @@ std::string readDisplayNumber(int descriptor) {
 
 }  // namespace
 
-DeskServer::DeskServer(const std::vector<std::string>& withoutExtensions) : m_directory(makeDirectory()) {
-    try {
-        // Xorg reads the system's snippets unless -configdir names a directory
-        // holding at least one file.
-        std::filesystem::create_directory(m_directory / "conf.d");
-        writeFile(m_directory / "conf.d" / "00-none.conf", "# no snippets on the test desk\n");
-        writeFile(m_directory / "xorg.conf", configuration);
-        std::filesystem::create_directory(runtimeDirectory());
-        std::filesystem::permissions(runtimeDirectory(), std::filesystem::perms::owner_all);
+// What is made before a failure goes with the members: the server, then the directory.
+DeskServer::DeskServer(const std::vector<std::string>& withoutExtensions) {
+    // Xorg reads the system's snippets unless -configdir names a directory
+    // holding at least one file.
+    std::filesystem::create_directory(directory() / "conf.d");
+    writeFile(directory() / "conf.d" / "00-none.conf", "# no snippets on the test desk\n");
+    writeFile(directory() / "xorg.conf", configuration);
+    std::filesystem::create_directory(runtimeDirectory());
+    std::filesystem::permissions(runtimeDirectory(), std::filesystem::perms::owner_all);
 
-        int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        const std::string dir = m_directory.string();
-        std::vector<std::string> arguments{"Xorg", "-config", dir + "/xorg.conf", "-configdir", dir + "/conf.d",
-                                           "-logfile", dir + "/xorg.log", "-displayfd", "3", "-noreset",
-                                           "-nolisten", "tcp", "-sharevts", "-novtswitch"};
-        for (const std::string& extension : withoutExtensions) {
-            arguments.insert(arguments.end(), {"-extension", extension});
-        }
-        try {
-            m_xorg = std::make_unique<ChildProcess>(ChildProcess::Launch{
-                .arguments = std::move(arguments),
-                .outputFile = dir + "/xorg.out",
-                .keepDescriptor = ready[1]});
-        } catch (...) {
-            close(ready[0]);
-            close(ready[1]);
-            throw;
-        }
-        close(ready[1]);
-        const std::string number = readDisplayNumber(ready[0]);
-        close(ready[0]);
-        if (number.empty()) throw std::runtime_error("Xorg did not start:\n" + logTail());
-        m_display = ":" + number;
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const std::string dir = directory().string();
+    std::vector<std::string> arguments{"Xorg", "-config", dir + "/xorg.conf", "-configdir", dir + "/conf.d",
+                                       "-logfile", dir + "/xorg.log", "-displayfd", "3", "-noreset",
+                                       "-nolisten", "tcp", "-sharevts", "-novtswitch"};
+    for (const std::string& extension : withoutExtensions) {
+        arguments.insert(arguments.end(), {"-extension", extension});
+    }
+    try {
+        m_xorg = std::make_unique<ChildProcess>(ChildProcess::Launch{
+            .arguments = std::move(arguments),
+            .outputFile = dir + "/xorg.out",
+            .keepDescriptor = ready[1]});
     } catch (...) {
-        m_xorg.reset();
-        std::filesystem::remove_all(m_directory);
+        close(ready[0]);
+        close(ready[1]);
         throw;
     }
+    close(ready[1]);
+    const std::string number = readDisplayNumber(ready[0]);
+    close(ready[0]);
+    if (number.empty()) throw std::runtime_error("Xorg did not start:\n" + logTail());
+    m_display = ":" + number;
 }
 
 DeskServer::~DeskServer() {
     m_windowManager.reset();
     m_xorg.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_directory, ignored);
 }
 
 void DeskServer::startWindowManager() {
     m_windowManager = std::make_unique<ChildProcess>(ChildProcess::Launch{
         .arguments = {"openbox", "--sm-disable"},
         .environment = {"DISPLAY=" + m_display, "XDG_RUNTIME_DIR=" + runtimeDirectory().string()},
-        .outputFile = (m_directory / "openbox.log").string()});
+        .outputFile = (directory() / "openbox.log").string()});
 }
 
 std::string DeskServer::logTail() const {
     std::string tail;
     for (const char* name : {"xorg.out", "xorg.log"}) {
-        std::ifstream in(m_directory / name);
+        std::ifstream in(directory() / name);
         std::stringstream text;
         text << in.rdbuf();
         const std::string all = text.str();

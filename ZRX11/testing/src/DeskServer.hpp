@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zoriva/foundation/TemporaryDirectory.hpp"
 #include "zoriva/x11/testing/ChildProcess.hpp"
 
 namespace zoriva::x11::testing {
@@ -24,8 +25,8 @@ public:
     DeskServer& operator=(const DeskServer&) = delete;
 
     const std::string& display() const { return m_display; }
-    const std::filesystem::path& directory() const { return m_directory; }
-    std::filesystem::path runtimeDirectory() const { return m_directory / "runtime"; }
+    const std::filesystem::path& directory() const { return m_directory.path(); }
+    std::filesystem::path runtimeDirectory() const { return directory() / "runtime"; }
 
     // Starts openbox on the server; the caller waits until it manages.
     void startWindowManager();
@@ -33,7 +34,7 @@ public:
     std::string logTail() const;
 
 private:
-    std::filesystem::path m_directory;
+    zoriva::testing::TemporaryDirectory m_directory;  // goes after the processes
     std::unique_ptr<ChildProcess> m_xorg;
     std::unique_ptr<ChildProcess> m_windowManager;
     std::string m_display;

@@ -51,13 +51,13 @@ std::optional<xcb_window_t> clientOf(xcb_connection_t* c, xcb_window_t window, i
     return std::nullopt;
 }
 
-std::optional<DeskRect> placeOnRoot(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, bool withBorder) {
+std::optional<PixelRect> placeOnRoot(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, bool withBorder) {
     const auto geometry = reply(c, "GetGeometry", xcb_get_geometry(c, window), xcb_get_geometry_reply);
     const auto origin = reply(c, "TranslateCoordinates", xcb_translate_coordinates(c, window, root, 0, 0),
                               xcb_translate_coordinates_reply);
     if (!geometry || !origin) return std::nullopt;
     const std::int32_t border = withBorder ? geometry->border_width : 0;
-    return DeskRect{origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
+    return PixelRect{origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
                     geometry->height + 2 * border};
 }
 
@@ -82,25 +82,12 @@ std::optional<DeskWindow> describe(xcb_connection_t* c, xcb_window_t root, xcb_w
 
 }  // namespace
 
-DeskRect DeskRect::intersection(const DeskRect& other) const {
-    const std::int32_t left = std::max(x, other.x);
-    const std::int32_t top = std::max(y, other.y);
-    const std::int32_t right = std::min(x + width, other.x + other.width);
-    const std::int32_t bottom = std::min(y + height, other.y + other.height);
-    if (right <= left || bottom <= top) return {};
-    return {left, top, right - left, bottom - top};
-}
-
 std::vector<DeskWindow> deskWindows(xcb_connection_t* connection, xcb_window_t root) {
     std::vector<DeskWindow> found;
     for (const xcb_window_t window : children(connection, root)) {
         if (auto described = describe(connection, root, window)) found.push_back(std::move(*described));
     }
     return found;
-}
-
-std::ostream& operator<<(std::ostream& out, const DeskRect& rect) {
-    return out << rect.width << "x" << rect.height << "+" << rect.x << "+" << rect.y;
 }
 
 std::ostream& operator<<(std::ostream& out, const DeskWindow& window) {

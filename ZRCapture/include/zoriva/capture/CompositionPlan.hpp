@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "zoriva/capture/DeskWindow.hpp"
-#include "zoriva/capture/PixelRect.hpp"
+#include "zoriva/foundation/PixelRect.hpp"
 
 namespace zoriva {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zoriva/capture/PixelRect.hpp"
+#include "zoriva/foundation/PixelRect.hpp"
 
 namespace zoriva {
 

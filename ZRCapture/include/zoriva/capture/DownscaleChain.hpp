@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "zoriva/capture/PixelRect.hpp"
+#include "zoriva/foundation/PixelRect.hpp"
 #include "zoriva/foundation/PixelSize.hpp"
 
 namespace zoriva::DownscaleChain {

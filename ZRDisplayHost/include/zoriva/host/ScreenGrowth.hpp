@@ -8,16 +8,9 @@
 #include <ostream>
 #include <span>
 
+#include "zoriva/foundation/PixelRect.hpp"
+
 namespace zoriva::host {
-
-struct ScreenRect {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-
-    bool operator==(const ScreenRect&) const = default;
-};
 
 struct ScreenSize {
     std::int32_t width = 0;
@@ -28,15 +21,11 @@ struct ScreenSize {
 
 // The smallest size at least `floor` whose framebuffer holds the right and
 // bottom edges of every rectangle in `shown`; empty rectangles add nothing.
-ScreenSize screenSizeHolding(ScreenSize floor, std::span<const ScreenRect> shown);
+ScreenSize screenSizeHolding(ScreenSize floor, std::span<const PixelRect> shown);
 
 // True when `rect` lies wholly inside a framebuffer of `size`.
-bool holds(ScreenSize size, const ScreenRect& rect);
+bool holds(ScreenSize size, const PixelRect& rect);
 
-// Whether two rectangles share any area (touching edges do not).
-bool overlaps(const ScreenRect& a, const ScreenRect& b);
-
-std::ostream& operator<<(std::ostream& out, const ScreenRect& rect);
 std::ostream& operator<<(std::ostream& out, const ScreenSize& size);
 
 }  // namespace zoriva::host

@@ -12,6 +12,7 @@
 // process calls `runPending` until what it waits for has arrived.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,9 @@ public:
     // Waits up to `seconds` of real time for a watched descriptor to become
     // readable, without running anything or moving time; false when none did.
     bool awaitReadable(double seconds) const;
+    // Waits up to `seconds` of real time until a task is waiting to run, as
+    // when another thread schedules one, without running it; false when none is.
+    bool awaitPending(double seconds) const;
 
 private:
     using Nanoseconds = std::int64_t;
@@ -73,6 +77,7 @@ private:
     void unwatch(std::uint64_t id);
 
     mutable std::mutex m_mutex;  // guards every member below; posts come from any thread
+    mutable std::condition_variable m_scheduled;  // told of every new task
     Nanoseconds m_now;
     std::uint64_t m_nextSequence = 1;
     std::vector<Entry> m_entries;

@@ -17,6 +17,8 @@ class MemorySurface final : public Surface {
 public:
     // A BGRA surface; a negative width or height is taken as 0.
     static std::shared_ptr<MemorySurface> make(std::int64_t width, std::int64_t height);
+    // An opaque surface of one colour, 0xRRGGBB.
+    static std::shared_ptr<MemorySurface> filled(std::int64_t width, std::int64_t height, std::uint32_t rgb);
 
     std::size_t bytesPerRow() const;
     std::span<std::uint8_t> bytes();

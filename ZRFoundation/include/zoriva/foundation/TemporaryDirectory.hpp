@@ -1,10 +1,14 @@
-// For tests: a fresh directory under the system's temporary directory, removed with
-// everything in it when the test ends.
+// For tests: a fresh directory under the system's temporary directory
+// ($TMPDIR, else /tmp), removed with everything in it when it goes. Throws
+// std::runtime_error saying why when no directory can be made.
 #pragma once
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -14,7 +18,10 @@ class TemporaryDirectory {
 public:
     TemporaryDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zoriva-test-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("Cannot make a temporary directory: " + std::string(std::strerror(errno)));
+        }
+        m_path = pattern;
     }
     ~TemporaryDirectory() {
         std::error_code ignored;

@@ -1,5 +1,6 @@
 // The Stage window's frame as it is saved between runs: the top-left corner
-// of its content in root-window pixels and the content's size.
+// of its content in root-window pixels and the content's size, with the text
+// it is saved as.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "zoriva/foundation/PixelRect.hpp"
+
 namespace zoriva {
 
-struct StageWindowFrame {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-
+struct StageWindowFrame : PixelRect {
     // Whole numbers "x y width height", single spaces between.
     std::string text() const;
     // None unless `text` is exactly that, with each side 1...32767 and the

@@ -1,4 +1,4 @@
-#include "zoriva/capture/PixelRect.hpp"
+#include "zoriva/foundation/PixelRect.hpp"
 
 #include <algorithm>
 

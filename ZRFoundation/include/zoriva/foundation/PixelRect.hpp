@@ -1,5 +1,6 @@
-// A rectangle of whole X pixels. It holds its left and top edges but not its
-// right and bottom ones; a rectangle with no width or height holds nothing.
+// A rectangle of whole pixels (root-window pixels on X11). It holds its left
+// and top edges but not its right and bottom ones; a rectangle with no width
+// or height holds nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@ struct PixelRect {
     std::int32_t height = 0;
 
     bool isEmpty() const { return width <= 0 || height <= 0; }
+    bool contains(std::int32_t px, std::int32_t py) const {
+        return px >= x && py >= y && std::int64_t(px) < std::int64_t(x) + width &&
+               std::int64_t(py) < std::int64_t(y) + height;
+    }
     std::int64_t area() const { return isEmpty() ? 0 : std::int64_t(width) * height; }
     // None when the two share no pixel.
     std::optional<PixelRect> intersection(const PixelRect& other) const;
