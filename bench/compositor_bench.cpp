@@ -67,7 +67,7 @@ void runFrames(benchmark::State& state, const RenderFrame& frame,
                const std::vector<std::shared_ptr<MemorySurface>>& changing,
                Reductions reductions = Reductions::asTheRendererSuits) {
     GlCompositor compositor(context(), nullptr, std::nullopt);
-    if (reductions == Reductions::onTheGpu) compositor.setPrescalesOnCpu(false);
+    if (reductions == Reductions::onTheGpu) compositor.setSettings({.prescaleOnCpu = false});
     for (int i = 0; i < warmUpFrames; ++i) compositor.renderAndWait(frame);
     const auto first = compositor.usage();
     for (auto _ : state) {
@@ -142,7 +142,7 @@ void firstFrames(benchmark::State& state, Rect left, Rect right, Reductions redu
     for (auto _ : state) {
         state.PauseTiming();
         auto compositor = std::make_unique<GlCompositor>(context(), nullptr, std::nullopt);
-        if (reductions == Reductions::onTheGpu) compositor->setPrescalesOnCpu(false);
+        if (reductions == Reductions::onTheGpu) compositor->setSettings({.prescaleOnCpu = false});
         state.ResumeTiming();
         if (!compositor->renderAndWait(frame)) state.SkipWithError("frame failed");
         state.PauseTiming();
@@ -220,8 +220,8 @@ void BM_Compositor_Memory4K(benchmark::State& state) {
     const auto gl = context();  // made before the count starts
     const double before = residentBytes();
     GlCompositor compositor(gl, nullptr, std::nullopt);
-    compositor.setFilterSpace(FilterSpace::adaptive);
-    compositor.setSharpening(0.5f);
+    compositor.setSettings({.sharpening = 0.5f, .filterSpace = FilterSpace::adaptive,
+                            .prescaleOnCpu = compositor.settings().prescaleOnCpu});
     for (int i = 0; i < warmUpFrames; ++i) compositor.renderAndWait(frame);
     for (auto _ : state) {
         if (!compositor.renderAndWait(frame)) state.SkipWithError("frame failed");

@@ -132,6 +132,7 @@ void StageEngine::installHooks() {
     m_displaySink->onInterruption = weakly(&StageEngine::virtualDisplayInterrupted);
     m_windowSink->onShowingChanged = weakly(&StageEngine::showingChanged);
     m_displaySink->onShowingChanged = weakly(&StageEngine::showingChanged);
+    model.preview().setOnWatched(weakly(&StageEngine::previewWatched));
     m_capture->setOnFrame([arrived = m_framesArrived](const DisplayID&) {
         const std::lock_guard lock(arrived->mutex);
         arrived->value = true;
@@ -542,6 +543,12 @@ void StageEngine::showingChanged() {
     if (isAnyOutputRunning()) unpauseDisplayLink();
 }
 
+// A preview nobody watched holds a stale picture, if any.
+void StageEngine::previewWatched() {
+    m_needsRender = true;
+    if (isAnyOutputRunning()) unpauseDisplayLink();
+}
+
 void StageEngine::pictureReached(SinkKind kind) {
     m_log->info("{} shows the Stage", rawValue(kind));
     if (std::exchange(m_goesLiveWhenShown, false)) dispatch(core::command::GoLive{});
@@ -692,9 +699,10 @@ void StageEngine::step() {
         return std::exchange(m_framesArrived->value, false);
     }();
     const bool pictureChanged = plan.generation != m_lastGeneration || m_lastAir != plan.air;
+    const bool redraw = pictureChanged || plan.animating || m_needsRender;
     if (pictureChanged) {
         publishSnapshot();
-    } else if (!framesArrived && !plan.animating && !m_needsRender) {
+    } else if (!framesArrived && !redraw) {
         return presentAgain();
     }
     if (plan.air != core::Air::Hold) {
@@ -705,20 +713,16 @@ void StageEngine::step() {
     m_lastGeneration = plan.generation;
     m_lastAir = plan.air;
     m_needsRender = false;
-    render(plan, pictureChanged);
+    render(plan, pictureChanged, redraw);
 }
 
-void StageEngine::render(const core::RenderPlan& plan, bool pictureChanged) {
+void StageEngine::render(const core::RenderPlan& plan, bool pictureChanged, bool redraw) {
     if (!m_program) {
         failClosed("the compositor is unavailable");
         return;
     }
     switch (plan.air) {
-        case core::Air::Slate: {
-            showAudience(m_program->render(slateFrame(plan, slate::Ready{m_slateCode})), true);
-            if (m_rehearsal && isAnyOutputRunning()) showPreview(m_rehearsal->render(composition(plan, false)));
-            break;
-        }
+        case core::Air::Slate: return renderSlate(plan, redraw);
         case core::Air::Live: {
             const auto picture = m_program->render(composition(plan, false));
             showAudience(picture, pictureChanged);
@@ -738,6 +742,19 @@ void StageEngine::render(const core::RenderPlan& plan, bool pictureChanged) {
             showPreview(picture);
             break;
         }
+    }
+}
+
+// The slate changes only with the plan; frames that arrive meanwhile matter
+// only to a preview someone watches.
+void StageEngine::renderSlate(const core::RenderPlan& plan, bool redraw) {
+    if (redraw) {
+        showAudience(m_program->render(slateFrame(plan, slate::Ready{m_slateCode})), true);
+    } else {
+        presentAgain();
+    }
+    if (m_rehearsal && isAnyOutputRunning() && model.preview().isWatched()) {
+        showPreview(m_rehearsal->render(composition(plan, false)));
     }
 }
 

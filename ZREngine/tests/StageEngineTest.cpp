@@ -173,8 +173,18 @@ TEST_F(StageEngineTest, AFailedSaveIsShownAndTriedAgainForAWhile) {
     EXPECT_EQ(defaults.writes, before + 2 + StageEngine::saveRetries);
 }
 
+// A preview on screen, or hidden.
+struct PreviewOnScreen : PreviewLayer {
+    void setContents(std::shared_ptr<Surface> surface) override { shown = std::move(surface); }
+    bool isWatched() const override { return watched; }
+    std::shared_ptr<Surface> shown;
+    bool watched = true;
+};
+
 TEST_F(StageEngineTest, WithoutAnOutputNothingTicksButCommandsStillPublish) {
     makeAndStart();
+    const auto preview = std::make_shared<PreviewOnScreen>();
+    engine->model.preview().registerLayer(preview);
     scheduler.advance(1);
     EXPECT_FALSE(engine->isFrameClockRunning());
     EXPECT_THAT(gpu->draws, IsEmpty());
@@ -314,6 +324,36 @@ TEST_F(StageEngineTest, TheSlateCodeIsShownOnlyWhileAnOutputCarriesTheSlate) {
     EXPECT_EQ(engine->model.snapshot().slateCode, std::nullopt);
 }
 
+// On the slate, moving displays change nothing viewers see: the slate is
+// drawn when the plan changes, the rehearsal only while a preview is watched.
+TEST_F(StageEngineTest, OnTheSlateArrivingFramesAreDrawnOnlyForAWatchedPreview) {
+    makeAndStart();
+    const auto preview = std::make_shared<PreviewOnScreen>();
+    preview->watched = false;
+    engine->model.preview().registerLayer(preview);
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    frame();
+    ASSERT_EQ(programDraws(), 1u);
+    const auto slate = lastProgramDraw().picture;
+
+    for (int i = 0; i < 5; ++i) {
+        capture->deliver("d1");
+        frame();
+    }
+    EXPECT_EQ(programDraws(), 1u) << "the slate was drawn again for frames nobody sees";
+    EXPECT_THAT(gpu->drawsBy("rehearsal"), IsEmpty());
+    EXPECT_EQ(windowSink->state.presented.back(), slate);
+
+    preview->watched = true;
+    engine->model.preview().watchStarted();
+    frame();
+    ASSERT_EQ(gpu->drawsBy("rehearsal").size(), 1u) << "a preview that starts being watched gets a fresh picture";
+    EXPECT_EQ(preview->shown, gpu->drawsBy("rehearsal").back().picture);
+    capture->deliver("d1");
+    frame();
+    EXPECT_EQ(gpu->drawsBy("rehearsal").size(), 2u);
+}
+
 TEST_F(StageEngineTest, StoppingTheLastOutputWhileLiveReturnsToTheSlateAndFreesFrames) {
     makeAndStart();
     capture->deliver("d1");
@@ -436,7 +476,7 @@ TEST_P(UndrawableSlateTest, TakesTheStageOffAirAtOnce) {
     ASSERT_TRUE(windowSink->isRunning());
 
     gpu->failing = true;
-    capture->deliver("d1");
+    engine->handle(intent::SetLayout{LayoutKind::split});
     frame();
     EXPECT_FALSE(windowSink->isRunning());
     EXPECT_FALSE(engine->model.routes()[1].isRunning);

@@ -169,9 +169,9 @@ void GlCompositor::prepareResampling() {
     std::swap(surfaces, m_surfaces);
     const bool onCpu = m_settings.prescaleOnCpu;
     m_settings.prescaleOnCpu = false;
-    renderLocked(resamplingPicture(), true);
+    draw(resamplingPicture(), true);
     m_settings.prescaleOnCpu = onCpu;
-    if (onCpu) renderLocked(resamplingPicture(), true);
+    if (onCpu) draw(resamplingPicture(), true);
     std::swap(pool, m_pool);
     std::swap(surfaces, m_surfaces);
     m_stats = {};
@@ -195,17 +195,11 @@ GlCompositor::~GlCompositor() {
     m_programs.reset();
 }
 
-std::shared_ptr<Surface> GlCompositor::render(const RenderFrame& frame) {
-    const std::lock_guard lock(m_mutex);
-    return renderLocked(frame, false);
-}
+std::shared_ptr<Surface> GlCompositor::render(const RenderFrame& frame) { return draw(frame, false); }
 
-std::shared_ptr<Surface> GlCompositor::renderAndWait(const RenderFrame& frame) {
-    const std::lock_guard lock(m_mutex);
-    return renderLocked(frame, true);
-}
+std::shared_ptr<Surface> GlCompositor::renderAndWait(const RenderFrame& frame) { return draw(frame, true); }
 
-std::shared_ptr<GlSurface> GlCompositor::renderLocked(const RenderFrame& picture, bool wait) {
+std::shared_ptr<GlSurface> GlCompositor::draw(const RenderFrame& picture, bool wait) {
     const auto start = std::chrono::steady_clock::now();
     if (!m_context->makeCurrent()) return nullptr;
     if (m_context->isLost()) {
@@ -399,18 +393,35 @@ bool GlCompositor::prepareScratch(Frame& frame) {
     return true;
 }
 
-bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const RenderFrame& picture) {
-    GlObjects& gl = *m_gl;
-    GlPrograms& programs = *m_programs;
-    const ScalingPlan& plan = frame.plan;
-    const auto& surround = frame.surround;
-    const auto& scaled = frame.scaled;
+// Where each pass's uniforms start in the frame's uniform buffer.
+struct GlCompositor::UniformOffsets {
+    std::vector<std::size_t> surround;
+    std::vector<std::size_t> scale;
+    std::vector<std::size_t> stage;
+};
 
+bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const RenderFrame& picture) {
+    const UniformOffsets at = uploadUniforms(frame);
+    glBindVertexArray(m_gl->vertexArray);
+    for (GLuint unit : {encodedUnit, linearUnit, surroundUnit}) glBindSampler(unit, m_gl->sampler);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendEquation(GL_FUNC_ADD);
+    const bool drawn = drawSurround(frame, at.surround) && drawScaled(frame, at.scale) &&
+                       drawStage(frame, at.stage, framebuffer, picture);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return drawn;
+}
+
+GlCompositor::UniformOffsets GlCompositor::uploadUniforms(const Frame& frame) {
+    GlObjects& gl = *m_gl;
     UniformUpload upload(static_cast<std::size_t>(gl.uniformStride));
-    std::vector<std::size_t> surroundAt, scaleAt, stageAt;
-    for (const auto& job : plan.surroundJobs) surroundAt.push_back(upload.add(onScratch(job.uniforms, *surround)));
-    for (const auto& job : plan.scaleJobs) scaleAt.push_back(upload.add(onScratch(job.uniforms, *scaled)));
-    for (const Draw& draw : frame.draws) stageAt.push_back(upload.add(draw.uniforms));
+    UniformOffsets at;
+    for (const auto& job : frame.plan.surroundJobs) at.surround.push_back(upload.add(onScratch(job.uniforms, *frame.surround)));
+    for (const auto& job : frame.plan.scaleJobs) at.scale.push_back(upload.add(onScratch(job.uniforms, *frame.scaled)));
+    for (const Draw& draw : frame.draws) at.stage.push_back(upload.add(draw.uniforms));
 
     glBindBuffer(GL_UNIFORM_BUFFER, gl.uniformBuffer);
     const auto needed = GLsizeiptr(upload.bytes().size());
@@ -419,52 +430,57 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
         glBufferData(GL_UNIFORM_BUFFER, gl.uniformCapacity, nullptr, GL_DYNAMIC_DRAW);
     }
     if (needed > 0) glBufferSubData(GL_UNIFORM_BUFFER, 0, needed, upload.bytes().data());
+    return at;
+}
 
-    glBindVertexArray(gl.vertexArray);
-    for (GLuint unit : {encodedUnit, linearUnit, surroundUnit}) glBindSampler(unit, gl.sampler);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_FRAMEBUFFER_SRGB);
-    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBlendEquation(GL_FUNC_ADD);
-
-    GLuint surroundMap = gl.placeholderSurround;
-    if (surround) {
-        glBindFramebuffer(GL_FRAMEBUFFER, surround->framebuffer);
-        glViewport(0, 0, GLsizei(surround->width), GLsizei(surround->height));
-        glDisable(GL_BLEND);
-        for (std::size_t i = 0; i < plan.surroundJobs.size(); ++i) {
-            const GLuint program = programs(GlPrograms::surround, surroundVariant(plan.surroundJobs[i].uniforms));
-            if (!program) {
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                return false;
-            }
-            glUseProgram(program);
-            bindTexture(encodedUnit, plan.surroundJobs[i].views.encoded);
-            bindUniforms(gl.uniformBuffer, surroundAt[i]);
-            drawQuad();
-        }
-        surroundMap = surround->texture;
+// The adaptive filter space's maps of how light each tile's surroundings are;
+// without them, the stage reads the placeholder, which says "light".
+bool GlCompositor::drawSurround(const Frame& frame, const std::vector<std::size_t>& uniformsAt) {
+    const auto& surround = frame.surround;
+    if (!surround) {
+        bindTexture(surroundUnit, m_gl->placeholderSurround);
+        return true;
     }
-    bindTexture(surroundUnit, surroundMap);
-    if (scaled) {
-        glBindFramebuffer(GL_FRAMEBUFFER, scaled->framebuffer);
-        glViewport(0, 0, GLsizei(scaled->width), GLsizei(scaled->height));
-        glDisable(GL_BLEND);
-        for (std::size_t i = 0; i < plan.scaleJobs.size(); ++i) {
-            const GLuint program = programs(GlPrograms::prescale, prescaleVariant(plan.scaleJobs[i].uniforms));
-            if (!program) {
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                return false;
-            }
-            glUseProgram(program);
-            bindTexture(encodedUnit, plan.scaleJobs[i].views.encoded);
-            bindTexture(linearUnit, plan.scaleJobs[i].views.linear);
-            bindUniforms(gl.uniformBuffer, scaleAt[i]);
-            drawQuad();
-        }
+    glBindFramebuffer(GL_FRAMEBUFFER, surround->framebuffer);
+    glViewport(0, 0, GLsizei(surround->width), GLsizei(surround->height));
+    glDisable(GL_BLEND);
+    for (std::size_t i = 0; i < frame.plan.surroundJobs.size(); ++i) {
+        const auto& job = frame.plan.surroundJobs[i];
+        const GLuint program = (*m_programs)(GlPrograms::surround, surroundVariant(job.uniforms));
+        if (!program) return false;
+        glUseProgram(program);
+        bindTexture(encodedUnit, job.views.encoded);
+        bindUniforms(m_gl->uniformBuffer, uniformsAt[i]);
+        drawQuad();
     }
+    bindTexture(surroundUnit, surround->texture);
+    return true;
+}
 
+bool GlCompositor::drawScaled(const Frame& frame, const std::vector<std::size_t>& uniformsAt) {
+    const auto& scaled = frame.scaled;
+    if (!scaled) return true;
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled->framebuffer);
+    glViewport(0, 0, GLsizei(scaled->width), GLsizei(scaled->height));
+    glDisable(GL_BLEND);
+    for (std::size_t i = 0; i < frame.plan.scaleJobs.size(); ++i) {
+        const auto& job = frame.plan.scaleJobs[i];
+        const GLuint program = (*m_programs)(GlPrograms::prescale, prescaleVariant(job.uniforms));
+        if (!program) return false;
+        glUseProgram(program);
+        bindTexture(encodedUnit, job.views.encoded);
+        bindTexture(linearUnit, job.views.linear);
+        bindUniforms(m_gl->uniformBuffer, uniformsAt[i]);
+        drawQuad();
+    }
+    return true;
+}
+
+bool GlCompositor::drawStage(const Frame& frame, const std::vector<std::size_t>& uniformsAt, std::uint32_t framebuffer,
+                             const RenderFrame& picture) {
+    GlObjects& gl = *m_gl;
+    GlPrograms& programs = *m_programs;
+    const auto& scaled = frame.scaled;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, GLsizei(picture.canvas.width), GLsizei(picture.canvas.height));
     const RGBA& bg = picture.background;
@@ -501,16 +517,12 @@ bool GlCompositor::encode(const Frame& frame, std::uint32_t framebuffer, const R
                        [&](const draw::Shape&) { return programs[GlPrograms::shape]; },
                        [&](const draw::Shadow&) { return programs[GlPrograms::shadow]; }},
             frame.draws[i].kind);
-        if (!program) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            return false;
-        }
+        if (!program) return false;
         if (program != current) glUseProgram(program);
         current = program;
-        bindUniforms(gl.uniformBuffer, stageAt[i]);
+        bindUniforms(gl.uniformBuffer, uniformsAt[i]);
         drawQuad();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return true;
 }
 
@@ -536,7 +548,6 @@ bool GlCompositor::uploadCpuScaled(const ScalingPlan& plan, std::uint32_t scratc
 }
 
 void GlCompositor::purgeCaches() {
-    const std::lock_guard lock(m_mutex);
     const ScopedCurrent current(*m_context);
     if (!current.ok()) return;
     m_surfaces->purge();
@@ -545,63 +556,13 @@ void GlCompositor::purgeCaches() {
     m_scaleScratch->release();
 }
 
-float GlCompositor::sharpening() const {
-    const std::lock_guard lock(m_mutex);
-    return m_settings.sharpening;
-}
-
-void GlCompositor::setSharpening(float sharpening) {
-    const std::lock_guard lock(m_mutex);
-    m_settings.sharpening = std::isfinite(sharpening) ? std::max(sharpening, 0.0f) : 0.0f;
-}
-
-FilterSpace GlCompositor::filterSpace() const {
-    const std::lock_guard lock(m_mutex);
-    return m_settings.filterSpace;
-}
-
-void GlCompositor::setFilterSpace(FilterSpace space) {
-    const std::lock_guard lock(m_mutex);
-    m_settings.filterSpace = space;
-}
-
-std::optional<RGBA> GlCompositor::tileOutline() const {
-    const std::lock_guard lock(m_mutex);
-    return m_settings.tileOutline;
-}
-
-void GlCompositor::setTileOutline(std::optional<RGBA> outline) {
-    const std::lock_guard lock(m_mutex);
-    m_settings.tileOutline = outline;
-}
-
-RenderStrings GlCompositor::strings() const {
-    const std::lock_guard lock(m_mutex);
-    return m_settings.strings;
-}
-
-void GlCompositor::setStrings(RenderStrings strings) {
-    const std::lock_guard lock(m_mutex);
-    m_settings.strings = std::move(strings);
-}
-
-bool GlCompositor::prescalesOnCpu() const {
-    const std::lock_guard lock(m_mutex);
-    return m_settings.prescaleOnCpu;
-}
-
-void GlCompositor::setPrescalesOnCpu(bool onCpu) {
-    const std::lock_guard lock(m_mutex);
-    m_settings.prescaleOnCpu = onCpu;
-}
-
-RenderStats GlCompositor::lastStats() const {
-    const std::lock_guard lock(m_mutex);
-    return m_stats;
+void GlCompositor::setSettings(Settings settings) {
+    if (!std::isfinite(settings.sharpening)) settings.sharpening = 0;
+    settings.sharpening = std::max(settings.sharpening, 0.0f);
+    m_settings = std::move(settings);
 }
 
 GlCompositor::Usage GlCompositor::usage() const {
-    const std::lock_guard lock(m_mutex);
     return {.targetBytes = m_pool->bytes(),
             .scratchBytes = m_surroundScratch->bytes() + m_scaleScratch->bytes(),
             .surfaceBytes = m_surfaces->bytes(),

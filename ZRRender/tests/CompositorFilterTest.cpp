@@ -90,7 +90,7 @@ TEST_F(CompositorFilter, SharpenedUnityTileFollowsTheKernelUpToItsEdges) {
             }
         }
     }
-    compositor->setSharpening(float(k));
+    compositor->setSettings({.sharpening = float(k), .prescaleOnCpu = compositor->settings().prescaleOnCpu});
     const Image picture = draw(source, {6, 5, 40, 30}, {52, 40});
     EXPECT_TRUE(matches(crop(picture, 6, 5, 40, 30), expected, 1, testName()));
 }
@@ -123,7 +123,7 @@ class CompositorReduction : public CompositorFilter,
 
 TEST_P(CompositorReduction, EqualsTheExactBoxAverageInGammaSpace) {
     const auto& [r, onCpu] = GetParam();
-    compositor->setPrescalesOnCpu(onCpu);
+    compositor->setSettings({.prescaleOnCpu = onCpu});
     const Image source = noise(r.srcWidth, r.srcHeight, 3);
     const Image picture = draw(source, {0, 0, double(r.dstWidth), double(r.dstHeight)}, {r.dstWidth, r.dstHeight});
     EXPECT_TRUE(matches(picture, areaReduce(source, r.dstWidth, r.dstHeight, AverageIn::encoded), 1, testName()));
@@ -158,8 +158,7 @@ class CompositorHeavyReduction : public CompositorFilter, public ::testing::With
 TEST_P(CompositorHeavyReduction, EqualsTheExactAreaFilterInItsSpace) {
     const HeavyReduction& r = GetParam();
     const Image source = noise(r.srcWidth, r.srcHeight, 5, r.lowest, r.highest);
-    compositor->setFilterSpace(r.space);
-    compositor->setPrescalesOnCpu(r.onCpu);
+    compositor->setSettings({.filterSpace = r.space, .prescaleOnCpu = r.onCpu});
     const Image picture = draw(source, {0, 0, double(r.dstWidth), double(r.dstHeight)}, {r.dstWidth, r.dstHeight});
     EXPECT_TRUE(matches(picture, areaReduce(source, r.dstWidth, r.dstHeight, r.expectedIn), 1, testName()));
 }
@@ -195,8 +194,7 @@ TEST_F(CompositorFilter, ReductionOfACropAveragesOnlyTheCrop) {
     const RenderFrame frame{.canvas = {100, 50}, .background = opaqueBlack, .tiles = {tile}, .slate = slate::None{}};
     for (const bool onCpu : {true, false}) {
         for (const FilterSpace space : {FilterSpace::gamma, FilterSpace::linear}) {
-            compositor->setFilterSpace(space);
-            compositor->setPrescalesOnCpu(onCpu);
+            compositor->setSettings({.filterSpace = space, .prescaleOnCpu = onCpu});
             const AverageIn in = space == FilterSpace::gamma ? AverageIn::encoded : AverageIn::linearLight;
             EXPECT_TRUE(matches(readBack(compositor->renderAndWait(frame)), areaReduce(inner, 100, 50, in), 1,
                                 testName() + (space == FilterSpace::gamma ? ".gamma" : ".linear") + pathName(onCpu)));
@@ -220,12 +218,11 @@ TEST_F(CompositorFilter, ReductionsOnTheCpuDrawTheSamePictureAsOnTheGpu) {
                                       tile({0, 0, 1, 1}, {150, 80, 60, 40}, 3, 1, std::nullopt)},
                             .slate = slate::None{}};
     for (const float sharpening : {0.0f, 1.0f}) {
-        compositor->setSharpening(sharpening);
-        compositor->setPrescalesOnCpu(true);
+        compositor->setSettings({.sharpening = sharpening, .prescaleOnCpu = true});
         const auto before = compositor->usage().surfaceTexturesMade;
         const Image onCpu = readBack(compositor->renderAndWait(frame));
         EXPECT_EQ(compositor->usage().surfaceTexturesMade, before);
-        compositor->setPrescalesOnCpu(false);
+        compositor->setSettings({.sharpening = sharpening, .prescaleOnCpu = false});
         const Image onGpu = readBack(compositor->renderAndWait(frame));
         EXPECT_EQ(compositor->usage().surfaceTexturesMade, before + 1);
         // Sharpening by 1 weighs a texel 1.5 and its neighbours -0.125 each, over
@@ -248,7 +245,7 @@ TEST_F(CompositorFilter, FineGratingReducedByTwoAndAHalfShowsNoBeat) {
         return image;
     }();
     for (const bool onCpu : {true, false}) {
-        compositor->setPrescalesOnCpu(onCpu);
+        compositor->setSettings({.prescaleOnCpu = onCpu});
         const Image picture = draw(source, {0, 0, 200, 16}, {200, 16});
         EXPECT_TRUE(matches(picture, areaReduce(source, 200, 16, AverageIn::encoded), 1, testName() + pathName(onCpu)));
         for (std::int64_t y = 0; y < 16; ++y) {
@@ -280,7 +277,7 @@ TEST_P(CompositorSpaces, AveragesStrokesInTheSpaceThePageCallsFor) {
     for (std::int64_t y = 0; y < 40; ++y) {
         for (const std::int64_t x : {200, 204}) std::fill_n(source.at(x, y), 3, c.ink);
     }
-    compositor->setFilterSpace(c.space);
+    compositor->setSettings({.filterSpace = c.space, .prescaleOnCpu = compositor->settings().prescaleOnCpu});
     const Image picture = draw(source, {0, 0, 100, 10}, {100, 10});
     const Image expected = areaReduce(source, 100, 10, c.expectedIn);
     EXPECT_TRUE(matches(crop(picture, 48, 2, 6, 6), crop(expected, 48, 2, 6, 6), 1, testName()));

@@ -60,10 +60,10 @@ TEST_F(CompositorFrames, AFailedFrameDoesNotMoveTheRotationOn) {
     const auto reduced = frameOf(canvas, {surfaceTile(surface, {0, 0, 32, 2})});
     const auto onAir = compositor->render(reduced);
     ASSERT_TRUE(onAir);
-    compositor->setSharpening(1);
+    compositor->setSettings({.sharpening = 1, .prescaleOnCpu = compositor->settings().prescaleOnCpu});
     EXPECT_FALSE(compositor->render(reduced));
     EXPECT_FALSE(compositor->render(reduced));
-    compositor->setSharpening(0);
+    compositor->setSettings({.sharpening = 0, .prescaleOnCpu = compositor->settings().prescaleOnCpu});
     const auto second = compositor->render(reduced);
     const auto third = compositor->render(reduced);
     EXPECT_NE(second, onAir);
@@ -156,7 +156,7 @@ using CompositorPrograms = ImageTest;
 // ready, so the first frame at such a ratio compiles nothing; a steeper one
 // has its own compiled, unless the CPU reduces it and it is drawn 1:1.
 TEST_F(CompositorPrograms, FirstFramesUpToFiveToOneCompileNothing) {
-    ASSERT_TRUE(compositor->prescalesOnCpu()) << "the tests run on a software renderer";
+    ASSERT_TRUE(compositor->settings().prescaleOnCpu) << "the tests run on a software renderer";
     const auto surface = surfaceFrom(Image::filled(400, 300, {90, 120, 150, 255}));
     const auto compiled = [&] { return compositor->programs().origins().compiled; };
     EXPECT_GT(compiled(), 0);
@@ -175,7 +175,7 @@ TEST_F(CompositorPrograms, FirstFramesUpToFiveToOneCompileNothing) {
         {{0, 0, 48, 36}, false, true},
     };
     for (const auto& c : cases) {
-        compositor->setPrescalesOnCpu(c.onCpu);
+        compositor->setSettings({.prescaleOnCpu = c.onCpu});
         const std::int64_t before = compiled();
         ASSERT_TRUE(compositor->renderAndWait(frameOf({600, 450}, {surfaceTile(surface, c.place)})));
         EXPECT_EQ(compiled() > before, c.compiles) << c.place << (c.onCpu ? " on the CPU" : " on the GPU");

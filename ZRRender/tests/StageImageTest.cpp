@@ -130,7 +130,7 @@ TEST(StageWords, SlatesDrawExactlyTheWordsOfRenderStrings) {
     for (const WordsCase& c : cases) {
         auto drawn = std::make_shared<std::set<std::string>>();
         GlCompositor compositor(testContext(), std::make_unique<RecordingRasterizer>(drawn), std::nullopt);
-        compositor.setStrings(strings);
+        compositor.setSettings({.strings = strings, .prescaleOnCpu = compositor.settings().prescaleOnCpu});
         ASSERT_TRUE(compositor.renderAndWait(stageFrame({}, c.slate))) << c.name;
         EXPECT_EQ(*drawn, c.words) << c.name;
     }
@@ -139,7 +139,7 @@ TEST(StageWords, SlatesDrawExactlyTheWordsOfRenderStrings) {
 TEST(StageWords, ABlankTileShowsTheHiddenWord) {
     auto drawn = std::make_shared<std::set<std::string>>();
     GlCompositor compositor(testContext(), std::make_unique<RecordingRasterizer>(drawn), std::nullopt);
-    compositor.setStrings(RenderStrings{.hiddenWord = "Private"});
+    compositor.setSettings({.strings = {.hiddenWord = "Private"}, .prescaleOnCpu = compositor.settings().prescaleOnCpu});
     ASSERT_TRUE(compositor.renderAndWait(stageFrame({tileWith(tileSource::Blank{}, {20, 20, 300, 200})})));
     EXPECT_EQ(*drawn, std::set<std::string>{"Private"});
 }

@@ -33,6 +33,15 @@ void PreviewFeed::unregisterLayer(const std::shared_ptr<PreviewLayer>& layer) {
     });
 }
 
+bool PreviewFeed::isWatched() {
+    const auto layers = liveLayers();
+    return std::any_of(layers.begin(), layers.end(), [](const auto& layer) { return layer->isWatched(); });
+}
+
+void PreviewFeed::watchStarted() {
+    if (m_onWatched) m_onWatched();
+}
+
 std::size_t PreviewFeed::registeredLayerCount() const {
     return static_cast<std::size_t>(std::count_if(
         m_layers.begin(), m_layers.end(), [](const auto& held) { return !held.expired(); }));

@@ -98,6 +98,8 @@ TEST_F(StageModelTest, AnObserverRemovedDuringANotificationIsNotCalledAgain) {
 // Records what the feed asks a layer to show, null meaning cleared.
 struct RecordingLayer : PreviewLayer {
     void setContents(std::shared_ptr<Surface> surface) override { shown.push_back(surface.get()); }
+    bool isWatched() const override { return watched; }
+    bool watched = false;
     std::vector<const Surface*> shown;
 };
 

@@ -15,6 +15,9 @@ public:
         if (m_onChange) m_onChange(has);
     }
 
+    // It keeps only whether there is a picture, never its pixels.
+    bool isWatched() const override { return false; }
+
     bool hasFrame() const { return m_hasFrame; }
 
 private:

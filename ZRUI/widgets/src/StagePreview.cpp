@@ -35,6 +35,7 @@ public:
     void setContents(std::shared_ptr<Surface> surface) override {
         if (m_owner) m_owner->received(std::move(surface));
     }
+    bool isWatched() const override { return m_owner && m_owner->isOnScreen(); }
 
 private:
     QPointer<StagePreview> m_owner;
@@ -120,7 +121,10 @@ void StagePreview::resizeEvent(QResizeEvent* event) {
 }
 
 bool StagePreview::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && m_latest && !m_isConverted && !m_refresh.isActive()) m_refresh.start(0);
+    if (event->type() == QEvent::Expose && isOnScreen()) {
+        m_feed.watchStarted();
+        if (m_latest && !m_isConverted && !m_refresh.isActive()) m_refresh.start(0);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

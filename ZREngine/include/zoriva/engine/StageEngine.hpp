@@ -182,6 +182,7 @@ private:
     void routesChanged();
     void refreshRoutes();
     void virtualDisplayInterrupted(VirtualDisplayInterruption interruption);
+    void previewWatched();
     void showingChanged();
     // Answers the waits an output's first picture ends, and goes live when asked.
     void pictureReached(SinkKind kind);
@@ -208,7 +209,8 @@ private:
     void pauseDisplayLink();
     void unpauseDisplayLink();
     void step();
-    void render(const core::RenderPlan& plan, bool pictureChanged);
+    void render(const core::RenderPlan& plan, bool pictureChanged, bool redraw);
+    void renderSlate(const core::RenderPlan& plan, bool redraw);
     RenderFrame composition(const core::RenderPlan& plan, bool held);
     RenderFrame slateFrame(const core::RenderPlan& plan, RenderSlate slate) const;
     void showAudience(const std::shared_ptr<Surface>& surface, bool mustReplace);

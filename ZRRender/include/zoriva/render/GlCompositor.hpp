@@ -15,14 +15,12 @@
 // the rotation then stays on the same target, so the picture the outputs show
 // is never drawn into.
 //
-// Every member may be called from any thread but the context is current on
-// one thread at a time: in the application all calls come from the main
-// thread. The lock serialises frames, settings and statistics.
+// One thread uses a compositor, the one its context is current on: in the
+// application, the main thread.
 #pragma once
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -78,37 +76,30 @@ public:
     // targets and settings stay.
     void purgeCaches() override;
 
-    float sharpening() const;
-    void setSharpening(float sharpening);
-    FilterSpace filterSpace() const;
-    void setFilterSpace(FilterSpace space);
-    std::optional<RGBA> tileOutline() const;
-    void setTileOutline(std::optional<RGBA> outline);
-    RenderStrings strings() const;
-    void setStrings(RenderStrings strings);
-    // Whether large gamma-space reductions are computed on the CPU; at first,
-    // whether the context renders in software.
-    bool prescalesOnCpu() const;
-    void setPrescalesOnCpu(bool onCpu);
+    struct Settings {
+        float sharpening = 0;  // not finite or below 0 counts as 0
+        FilterSpace filterSpace = FilterSpace::gamma;
+        std::optional<RGBA> tileOutline{};
+        RenderStrings strings{};
+        // Whether large gamma-space reductions are computed on the CPU; at
+        // first, whether the context renders in software.
+        bool prescaleOnCpu = false;
+    };
+    const Settings& settings() const { return m_settings; }
+    void setSettings(Settings settings);
 
-    RenderStats lastStats() const;
+    const RenderStats& lastStats() const { return m_stats; }
     Usage usage() const;
     const std::shared_ptr<GlContext>& context() const { return m_context; }
     const GlPrograms& programs() const { return *m_programs; }
 
 private:
-    struct Settings {
-        float sharpening = 0;
-        FilterSpace filterSpace = FilterSpace::gamma;
-        std::optional<RGBA> tileOutline{};
-        RenderStrings strings{};
-        bool prescaleOnCpu = false;
-    };
     struct Frame;
+    struct UniformOffsets;
     struct GlObjects;
 
     void prepareResampling();
-    std::shared_ptr<GlSurface> renderLocked(const RenderFrame& frame, bool wait);
+    std::shared_ptr<GlSurface> draw(const RenderFrame& frame, bool wait);
     std::shared_ptr<Surface> addTile(const RenderTile& tile, Chrome& chrome, ScalingPlan& plan);
     std::shared_ptr<Surface> addSurfaceTile(const RenderTile& tile, const std::shared_ptr<Surface>& surface,
                                             Chrome& chrome, ScalingPlan& plan);
@@ -116,13 +107,17 @@ private:
                                              const std::shared_ptr<Surface>& surface, ScalingPlan& plan);
     bool prepareScratch(Frame& frame);
     bool encode(const Frame& frame, std::uint32_t framebuffer, const RenderFrame& picture);
+    UniformOffsets uploadUniforms(const Frame& frame);
+    bool drawSurround(const Frame& frame, const std::vector<std::size_t>& uniformsAt);
+    bool drawScaled(const Frame& frame, const std::vector<std::size_t>& uniformsAt);
+    bool drawStage(const Frame& frame, const std::vector<std::size_t>& uniformsAt, std::uint32_t framebuffer,
+                   const RenderFrame& picture);
     bool uploadCpuScaled(const ScalingPlan& plan, std::uint32_t scratch);
     void collectTimer(bool wait);
 
     std::shared_ptr<GlContext> m_context;
     std::unique_ptr<GlPrograms> m_programs;
     std::unique_ptr<GlObjects> m_gl;
-    mutable std::mutex m_mutex;
     std::unique_ptr<TargetPool> m_pool;
     std::unique_ptr<SurfaceTextureCache> m_surfaces;
     std::unique_ptr<TextCache> m_text;

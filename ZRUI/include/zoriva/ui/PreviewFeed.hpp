@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "zoriva/foundation/Surface.hpp"
@@ -17,6 +19,8 @@ public:
     virtual ~PreviewLayer() = default;
     // Null clears the contents. The toolkit applies it at once, without animation.
     virtual void setContents(std::shared_ptr<Surface> surface) = 0;
+    // Whether someone can see the pixels it shows now.
+    virtual bool isWatched() const = 0;
 };
 
 class PreviewFeed {
@@ -31,6 +35,13 @@ public:
     void registerLayer(const std::shared_ptr<PreviewLayer>& layer);
     void unregisterLayer(const std::shared_ptr<PreviewLayer>& layer);
 
+    // Pictures drawn only for previews are worth drawing while one is watched.
+    bool isWatched();
+    // A layer that starts being watched says so; the feed's producer hears it
+    // and draws a fresh picture.
+    void watchStarted();
+    void setOnWatched(std::function<void()> onWatched) { m_onWatched = std::move(onWatched); }
+
     bool hasFrame() const { return m_surface != nullptr; }
     const std::shared_ptr<Surface>& surface() const { return m_surface; }
     // Layers still alive.
@@ -41,6 +52,7 @@ private:
 
     std::vector<std::weak_ptr<PreviewLayer>> m_layers;
     std::shared_ptr<Surface> m_surface;
+    std::function<void()> m_onWatched;
 };
 
 }  // namespace zoriva
