@@ -423,7 +423,7 @@ TEST_F(LiveRouteTest, PanicBlanksTheCallWhileTheDiskHoldsASaveAndTheSaveLandsLat
         ASSERT_TRUE(call.awaitPicture([](const SharedFrame& frame) { return livePixels(frame) == 0; }, 10s).good)
             << "a window's pixels stay in the call after panic";
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
-        for (const std::string& token : {"restoreFromPanic", "setNeverShare:false:" + displays[1].id,
+        for (const std::string& token : {std::string("restoreFromPanic"), "setNeverShare:false:" + displays[1].id,
                                           "setShared:true:" + displays[1].id, std::string("goLive")}) {
             EXPECT_EQ(ask(token), "applied") << token;
         }
