@@ -35,6 +35,7 @@ StageEngine::StageEngine(Scheduler& mainLoop, SettingsStore& defaults, Services 
       m_slateCode(SlateCode::make(m_random)) {}
 
 StageEngine::~StageEngine() {
+    m_defaults.onWritesWorking = nullptr;
     if (m_displayLink) cancel(m_displayLink->timer);
     cancel(m_permissionTimer);
     cancel(m_reconcileTask);
@@ -130,6 +131,11 @@ void StageEngine::installHooks() {
         }
     };
     m_displaySink->onInterruption = weakly(&StageEngine::virtualDisplayInterrupted);
+    m_defaults.onWritesWorking = [weak = weak_from_this()](bool working) {
+        const auto engine = weak.lock();
+        // A write that failed after the store answered counts as a failed save.
+        if (engine && (!working || engine->m_failedSaves > 0)) engine->saved(working);
+    };
     m_windowSink->onShowingChanged = weakly(&StageEngine::showingChanged);
     m_displaySink->onShowingChanged = weakly(&StageEngine::showingChanged);
     model.preview().setOnWatched(weakly(&StageEngine::previewWatched));
@@ -291,6 +297,8 @@ void StageEngine::apply(const UserIntent& intent) {
             [&](const intent::Panic&) {
                 cancelGoingLive("Panic was pressed");
                 dispatch(Panic{});
+                // The blank goes out now, not with the next tick of the frame clock.
+                if (isAnyOutputRunning()) step();
             },
             [&](const intent::RestoreFromPanic&) { dispatch(RestoreFromPanic{}); },
             [&](const intent::GoLive&) { goLive(); },
@@ -631,10 +639,11 @@ void StageEngine::scheduleSave(double delay) {
     });
 }
 
+void StageEngine::saveState() { saved(m_defaults.setString(stateKey, m_core->save_state())); }
+
 // The store logs a failure; the presenter sees it until a save works again.
-void StageEngine::saveState() {
-    const bool saved = m_defaults.setString(stateKey, m_core->save_state());
-    m_failedSaves = saved ? 0 : m_failedSaves + 1;
+void StageEngine::saved(bool worked) {
+    m_failedSaves = worked ? 0 : m_failedSaves + 1;
     if (m_failedSaves > 0 && m_failedSaves <= saveRetries) {
         scheduleSave(saveRetryDelay);
     } else if (m_failedSaves == saveRetries + 1) {

@@ -138,8 +138,7 @@ TEST_F(StageEngineOutputTest, AnOutputThatCannotShowIsTakenOffWhileTheOtherStays
 // refused after the fact) is still found while nothing else is drawn.
 TEST_F(StageEngineOutputTest, APanicFrameIsPresentedOnceMoreToConfirmIt) {
     goLiveOnBoth(*this);
-    engine->handle(intent::Panic{});
-    frame();
+    engine->handle(intent::Panic{});  // presented at once
     const int afterPanic = windowSink->state.presentsSinceStart;
     windowSink->state.outcome = [afterPanic](int present) {
         return present >= afterPanic ? PresentResult::failed : PresentResult::shown;

@@ -173,6 +173,23 @@ TEST_F(StageEngineTest, AFailedSaveIsShownAndTriedAgainForAWhile) {
     EXPECT_EQ(defaults.writes, before + 2 + StageEngine::saveRetries);
 }
 
+// A store that writes off the main loop answers first and tells later.
+TEST_F(StageEngineTest, ASaveTheStoreFindsFailedAfterAnsweringIsShownAndTriedAgain) {
+    makeAndStart();
+    engine->handle(intent::SetNeverShare{"d2", true});
+    EXPECT_THAT(engine->model.notices(), IsEmpty());
+    const int before = defaults.writes;
+    ASSERT_TRUE(defaults.onWritesWorking);
+    defaults.onWritesWorking(false);
+    EXPECT_THAT(engine->model.notices(), ElementsAre(StageNotice::saveFailed));
+    scheduler.advance(StageEngine::saveRetryDelay);
+    EXPECT_EQ(defaults.writes, before + 1);
+    defaults.onWritesWorking(true);
+    EXPECT_THAT(engine->model.notices(), IsEmpty());
+    scheduler.advance(10 * StageEngine::saveRetryDelay);
+    EXPECT_EQ(defaults.writes, before + 1) << "tried again after the writes worked";
+}
+
 // A preview on screen, or hidden.
 struct PreviewOnScreen : PreviewLayer {
     void setContents(std::shared_ptr<Surface> surface) override { shown = std::move(surface); }
@@ -503,6 +520,24 @@ TEST_F(StageEngineTest, PanicIsDrawnAfterTheDisplayReadComesBackEmpty) {
     frame();
     ASSERT_FALSE(windowSink->state.presented.empty());
     EXPECT_EQ(drawnFrame(windowSink->state.presented.back()).slate, RenderSlate{slate::Panic{}});
+}
+
+// The frame clock may be a whole frame away, or held up behind other work.
+TEST_F(StageEngineTest, PanicReachesEveryOutputBeforeTheIntentIsAnswered) {
+    makeAndStart();
+    engine->handle(intent::SetRoute{SinkKind::stageWindow, true});
+    engine->handle(intent::SetRoute{SinkKind::virtualDisplay, true});
+    goLiveAndSettle();
+    ASSERT_TRUE(displaySink->isRunning());
+    std::optional<IntentOutcome> answer;
+    engine->handle(intent::Panic{}, [&](IntentOutcome outcome) {
+        answer = outcome;
+        ASSERT_FALSE(windowSink->state.presented.empty());
+        ASSERT_FALSE(displaySink->state.presented.empty());
+        EXPECT_EQ(drawnFrame(windowSink->state.presented.back()).slate, RenderSlate{slate::Panic{}});
+        EXPECT_EQ(drawnFrame(displaySink->state.presented.back()).slate, RenderSlate{slate::Panic{}});
+    });
+    EXPECT_EQ(answer, IntentOutcome{});
 }
 
 TEST_F(StageEngineTest, AFailedDrawOfAChangedPictureTakesTheStageOffAirAtOnce) {

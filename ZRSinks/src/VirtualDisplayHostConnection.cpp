@@ -28,7 +28,8 @@ using namespace std::chrono_literals;
 using Failure = VirtualDisplayHostConnection::Failure;
 using Kind = Failure::Kind;
 
-constexpr auto longestWait = 250ms;
+// A host that has left a whole pipe of lines unread is stuck; the main loop does not wait on it.
+constexpr auto longestWait = 50ms;
 constexpr std::size_t readSize = 4096;
 constexpr double longestTimeout = 1e6;  // seconds; keeps the deadline representable
 
@@ -429,13 +430,15 @@ std::optional<VirtualDisplayHostProtocol::Line> VirtualDisplayHostConnection::ta
 bool VirtualDisplayHostConnection::send(std::string_view text) {
     if (m_toHost < 0) return false;
     const PipeSignalGuard guard;
+    const auto deadline = std::chrono::steady_clock::now() + longestWait;
     while (!text.empty()) {
         const ssize_t count = write(m_toHost, text.data(), text.size());
         if (count > 0) {
             text.remove_prefix(std::size_t(count));
         } else if (count < 0 && errno == EAGAIN) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd output{m_toHost, POLLOUT, 0};
-            if (poll(&output, 1, int(longestWait.count())) == 0) return false;
+            if (left.count() <= 0 || poll(&output, 1, int(left.count())) == 0) return false;
         } else if (count < 0 && errno == EINTR) {
             continue;
         } else {

@@ -194,7 +194,6 @@ void VirtualDisplaySink::launchFor(std::vector<DeskDisplay> physical) {
     m_starting->departed = m_mainLoop.now();
     m_starting->plan = DisplayParking::plan(pointSize(canvas), physical, m_desk->reach());
     m_starting->physical = std::move(physical);
-    m_formerDeskSize = m_desk->deskSize();
     std::uint32_t serial = VirtualDisplayIdentity::serialNumber(canvas);
     const auto own = m_desk->ownDisplays();
     if (std::any_of(own.begin(), own.end(), [&](const OwnDisplay& display) { return display.serialNumber == serial; })) {
@@ -228,12 +227,15 @@ void VirtualDisplaySink::launchHost(std::uint32_t serialNumber) {
 }
 
 void VirtualDisplaySink::hostAnswered(VirtualDisplayHostConnection::LaunchOutcome outcome) {
+    const auto connection = m_starting->launch ? m_starting->launch->connection() : nullptr;
     m_starting->launch.reset();
-    if (const auto* failure = std::get_if<Failure>(&outcome)) return failStart(StartError::hostFailed(failure->what()));
+    if (const auto* failure = std::get_if<Failure>(&outcome)) {
+        if (connection) clearAfter(*connection);
+        return failStart(StartError::hostFailed(failure->what()));
+    }
     const auto& [host, ready] = std::get<VirtualDisplayHostConnection::Launched>(outcome);
     const PixelSize canvas = *m_canvas;
     const std::uint32_t serial = m_starting->serialNumber;
-    m_grownDeskSize = m_desk->deskSize();
     if (ready.pixelSize != canvas || ready.pointSize != pointSize(canvas)) {
         endHost(*host, ready.displayID);
         m_log->error("Virtual display came up as {}, wanted {}", ready.pixelSize.description(), canvas.description());
@@ -268,14 +270,24 @@ void VirtualDisplaySink::failStart(const StartError& error) {
 // is trusted, as its display's name may already serve the next start's display.
 void VirtualDisplaySink::endHost(VirtualDisplayHostConnection& host, std::uint32_t displayID) {
     m_departing.insert(displayID);
-    host.end([this, self = std::weak_ptr(m_self), displayID, former = m_formerDeskSize,
-              grown = m_grownDeskSize](Termination ended) {
+    host.end([this, self = std::weak_ptr(m_self), displayID](Termination ended) {
         if (!self.lock() || ended == Termination{}) return;
         if (ownDisplay(displayID)) {
             m_log->error("The display host left virtual display {} behind; removing it", displayID);
             m_desk->removeStaleDisplay(displayID);
         }
-        if (former && grown) m_desk->giveBackRoom(*former, *grown);
+        m_desk->giveBackRoom();
+    });
+}
+
+// A host that failed to start, was killed as it started or did not answer
+// in time may have made its display and grown the desk; nothing else would
+// take them away once it is gone.
+void VirtualDisplaySink::clearAfter(VirtualDisplayHostConnection& host) {
+    host.end([this, self = std::weak_ptr(m_self)](Termination) {
+        if (!self.lock()) return;
+        m_desk->removeUnservedDisplays();
+        m_desk->giveBackRoom();
     });
 }
 
@@ -366,8 +378,6 @@ void VirtualDisplaySink::stop() {
     }
     if (wasStarting) m_log->info("Virtual display stopped before it was ready");
     m_displayID.reset();
-    m_formerDeskSize.reset();
-    m_grownDeskSize.reset();
     m_canvas.reset();
     m_physicalFrames.clear();
     m_parkedFor.clear();
@@ -442,9 +452,6 @@ void VirtualDisplaySink::arranged(Point origin, const VirtualDisplayHostConnecti
     const std::int32_t error = line ? VirtualDisplayHostProtocol::arranged(*line)->error : -1;
     m_log->info("Parked the virtual display again at {}: CGError {}", pointText(origin), error);
     if (!m_isRunning) return;
-    // The host grows the desk to the display's new place; a host that dies
-    // later gives back from that size, or it would find the desk not its own.
-    if (error == 0) m_grownDeskSize = m_desk->deskSize();
     m_parkedFor = m_desk->physicalDisplays();
     reconcile();
 }

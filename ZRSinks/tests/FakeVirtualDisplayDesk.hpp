@@ -33,8 +33,8 @@ struct FakeDeskState {
     std::vector<std::uint32_t> removed{};
     // Displays withdrawn, each with whether its cover still existed then.
     std::vector<std::pair<std::uint32_t, bool>> withdrawn{};
-    std::optional<Size> size{};
-    std::vector<std::pair<Size, Size>> givenBack{};  // former, grown
+    int roomGivenBack = 0;  // times
+    int unservedRemovals = 0;  // times
     std::vector<DisplayParking::WindowRecord> windows{};
     FakeCoverState cover{};
     CoverWindow* coverWindow = nullptr;  // while the cover exists
@@ -56,9 +56,9 @@ public:
     bool isMirrored(std::uint32_t) override { return m_state->mirrored; }
     std::optional<Rect> screenFrame(std::uint32_t id) override;
     void removeStaleDisplay(std::uint32_t id) override;
+    void removeUnservedDisplays() override { ++m_state->unservedRemovals; }
     void withdrawDisplay(std::uint32_t id) override { m_state->withdrawn.push_back({id, m_state->cover.exists}); }
-    std::optional<Size> deskSize() override { return m_state->size; }
-    void giveBackRoom(Size former, Size grown) override { m_state->givenBack.push_back({former, grown}); }
+    void giveBackRoom() override { ++m_state->roomGivenBack; }
     std::unique_ptr<Watch> watch(std::function<void()> changed) override;
     std::unique_ptr<CoverWindow> makeCoverWindow(const std::string& title, const Rect& frame) override;
     std::vector<DisplayParking::WindowRecord> windowList() override { return m_state->windows; }

@@ -255,14 +255,13 @@ TEST_F(VirtualDisplaySinkTest, EachLossOfTheDeskInterruptsOnceAndStops) {
 }
 
 TEST_F(VirtualDisplaySinkTest, AHostThatDiesInterruptsAndItsDisplayAndRoomAreGivenBack) {
-    desk->size = Size{3840, 2160};
     startParked();
     ASSERT_EQ(kill(sink.lastStart()->hostProcessID, SIGKILL), 0);
     ASSERT_TRUE(turnUntil([&] { return !interruptions.empty() && !desk->removed.empty(); }));
     EXPECT_EQ(interruptions, std::vector{VirtualDisplayInterruption::hostExited});
     EXPECT_FALSE(sink.isRunning());
     EXPECT_EQ(desk->removed, std::vector<std::uint32_t>{madeID});
-    EXPECT_EQ(desk->givenBack.size(), 1u);
+    EXPECT_EQ(desk->roomGivenBack, 1);
     EXPECT_EQ(countLines(log, "Virtual display interrupted: hostExited"), 1);
 }
 
@@ -353,15 +352,13 @@ TEST_F(VirtualDisplaySinkTest, ReparksAtMostFourTimesInTenSeconds) {
 }
 
 TEST_F(VirtualDisplaySinkTest, AHostKilledAfterAReparkGivesBackTheRoomItGrewTheDeskTo) {
-    desk->size = Size{3840, 2160};
     startParked();
-    desk->size = Size{5760, 2160};  // the host grows the desk as it moves the display
     desk->physical = twoDisplays();
     desk->changed();
     ASSERT_TRUE(turnUntil([&] { return countLines(log, "Parked the virtual display again at 3840,1080: CGError 0") == 1; }));
     ASSERT_EQ(kill(sink.lastStart()->hostProcessID, SIGKILL), 0);
-    ASSERT_TRUE(turnUntil([&] { return !desk->givenBack.empty(); }));
-    EXPECT_EQ(desk->givenBack, (std::vector<std::pair<Size, Size>>{{Size{3840, 2160}, Size{5760, 2160}}}));
+    ASSERT_TRUE(turnUntil([&] { return desk->roomGivenBack > 0; }));
+    EXPECT_EQ(desk->roomGivenBack, 1);
 }
 
 // A host that is slow to move its display, or never does, holds nothing up:
@@ -471,22 +468,26 @@ TEST_F(VirtualDisplaySinkTest, AStartThatFailsLaterEndsInAnInterruption) {
         VirtualDisplayHostCommand command;
         VirtualDisplayInterruption expected;
         std::string logged;
+        bool clearsUnnamed;  // the host ended before naming its display, which it may have left
     };
     const Case cases[] = {
         {"refused", shell("echo 'ZRHOST FAILED code=4 message=no_room'; exec cat >/dev/null"),
-         VirtualDisplayInterruption::hostExited, "The virtual display could not start: no room"},
+         VirtualDisplayInterruption::hostExited, "The virtual display could not start: no room", true},
         {"exited", shell("exit 3"), VirtualDisplayInterruption::hostExited,
-         "The virtual display could not start: the display host exited before the display was ready"},
+         "The virtual display could not start: the display host exited before the display was ready", true},
         {"mirrored", shell(readyLine(rightSize + " mirrored=1") + "exec cat >/dev/null"),
-         VirtualDisplayInterruption::mirrored, "The virtual display could not start: the virtual display came up mirrored"},
+         VirtualDisplayInterruption::mirrored, "The virtual display could not start: the virtual display came up mirrored",
+         false},
         {"wrong size twice", shell(readyLine("px=1280x720 pt=1280x720") + "exec cat >/dev/null"),
          VirtualDisplayInterruption::notCovered,
-         "The virtual display could not start: the virtual display came up as 1280×720, wanted 1920×1080"},
+         "The virtual display could not start: the virtual display came up as 1280×720, wanted 1920×1080", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         interruptions.clear();
         log.clear();
+        desk->unservedRemovals = 0;
+        desk->roomGivenBack = 0;
         auto failing = sinkWith(c.command);
         failing.onInterruption = [this](VirtualDisplayInterruption why) { interruptions.push_back(why); };
         failing.start(PixelSize::p1080);
@@ -498,6 +499,8 @@ TEST_F(VirtualDisplaySinkTest, AStartThatFailsLaterEndsInAnInterruption) {
         EXPECT_EQ(countLines(log, c.logged), 1);
         EXPECT_EQ(countLines(log, "Virtual display interrupted: " + std::string(rawValue(c.expected))), 1);
         EXPECT_TRUE(advanceUntil([&] { return isSettled(); }));
+        EXPECT_EQ(desk->unservedRemovals, c.clearsUnnamed ? 1 : 0);
+        EXPECT_EQ(desk->roomGivenBack, c.clearsUnnamed ? 1 : 0);
     }
 }
 

@@ -432,23 +432,121 @@ std::int64_t greenPixels(const x11::testing::SharedFrame& frame) {
     return found;
 }
 
+// What holds Zoriva up while panic is sent: `begin` starts it just before,
+// `end` undoes it once the picture is blank or the wait gave up.
+struct PanicLoad {
+    std::string name;
+    std::function<void()> begin = [] {};
+    std::function<void()> end = [] {};
+};
+
 // Milliseconds from sending panic until no pixel of the desk is left in the picture.
 std::vector<double> panicLatencies(Zoriva& zoriva, MovingDesk& moving, MeetingClient& client, const SharedScreen& screen,
-                                   int panics) {
+                                   int panics, const PanicLoad& load) {
     moving.paint(deskGreen);
     std::vector<double> latencies;
     for (int panic = 0; panic < panics; ++panic) {
         const auto shown = Clock::now() + 5s;
         while (greenPixels(client.capture(screen)) == 0 && Clock::now() < shown) std::this_thread::sleep_for(20ms);
         std::this_thread::sleep_for(300ms);
+        load.begin();
         const auto start = Clock::now();
         zoriva.send({"panic"});
-        while (greenPixels(client.capture(screen)) > 0 && Clock::now() < start + 2s) {
+        while (greenPixels(client.capture(screen)) > 0 && Clock::now() < start + 5s) {
         }
-        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const auto blank = Clock::now();
+        if (blank < start + 5s) latencies.push_back(std::chrono::duration<double, std::milli>(blank - start).count());
+        load.end();
         zoriva.send({"restoreFromPanic"});
     }
     return latencies;
+}
+
+// Runs `work` again and again on a thread of its own until dropped.
+class Repeating {
+public:
+    explicit Repeating(std::function<void()> work)
+        : m_thread([this, work = std::move(work)] {
+              while (m_running) work();
+          }) {}
+    ~Repeating() {
+        m_running = false;
+        m_thread.join();
+    }
+    Repeating(const Repeating&) = delete;
+    Repeating& operator=(const Repeating&) = delete;
+
+private:
+    std::atomic<bool> m_running = true;
+    std::thread m_thread;
+};
+
+// A disk that does not answer for a second while a never-share mark is
+// saved (see StuckDisk.cpp), the desk's X server stopped for a second, and a
+// flood of intents from another client: each holds the panic sent while it lasts.
+std::vector<PanicLoad> panicLoads(Zoriva& zoriva, pid_t server, const std::filesystem::path& diskGate,
+                                  const std::string& display, std::unique_ptr<std::thread>& helper,
+                                  std::unique_ptr<Repeating>& flood) {
+    const auto afterwards = [&helper](std::chrono::milliseconds delay, std::function<void()> then) {
+        helper = std::make_unique<std::thread>([delay, then = std::move(then)] {
+            std::this_thread::sleep_for(delay);
+            then();
+        });
+    };
+    const auto joinHelper = [&helper] {
+        if (helper && helper->joinable()) helper->join();
+        helper.reset();
+    };
+    return {
+        {.name = "panic to blank"},
+        {.name = "panic, disk stuck 1 s",
+         .begin =
+             [&, afterwards, display] {
+                 std::ofstream(diskGate) << "stuck";
+                 // The save that sticks; its answer comes when it comes.
+                 afterwards(0ms, [&zoriva, diskGate, display] {
+                     std::thread remove([diskGate] {
+                         std::this_thread::sleep_for(1s);
+                         std::filesystem::remove(diskGate);
+                     });
+                     try {
+                         zoriva.send({"setNeverShare:false:" + display});
+                     } catch (const std::runtime_error& error) {
+                         std::cerr << "zoriva-bench-live: " << error.what() << "\n";
+                     }
+                     remove.join();
+                 });
+                 std::this_thread::sleep_for(50ms);
+             },
+         .end = joinHelper},
+        {.name = "panic, X stopped 1 s",
+         .begin =
+             [&, afterwards, server] {
+                 ::kill(server, SIGSTOP);
+                 afterwards(1s, [server] { ::kill(server, SIGCONT); });
+                 std::this_thread::sleep_for(100ms);
+             },
+         .end = joinHelper},
+        {.name = "panic, intent flood",
+         .begin =
+             [&] {
+                 flood = std::make_unique<Repeating>([&zoriva] {
+                     std::vector<std::string> tokens;
+                     for (int i = 0; i < 25; ++i) {
+                         for (const char* token : {"setLayout:desk", "setLayout:split", "setLens:auto", "setLens:off"}) {
+                             tokens.push_back(token);
+                         }
+                     }
+                     try {
+                         zoriva.send(tokens);
+                     } catch (const std::runtime_error& error) {
+                         std::cerr << "zoriva-bench-live: " << error.what() << "\n";
+                     }
+                 });
+                 std::this_thread::sleep_for(100ms);
+             },
+         .end = [&flood] { flood.reset(); }},
+    };
 }
 
 void reportLatencies(const char* name, const std::vector<double>& latencies, int asked) {
@@ -526,7 +624,11 @@ void run(const Options& options) {
     report("ffmpeg split, moving", baseline, movingDesk);
     const double baselinePerFrame = baseline.total(movingDesk) / baseline.framesPerSecond;
 
+    const std::filesystem::path diskGate = home / "disk-stuck";
+    ::setenv("LD_PRELOAD", ZORIVA_STUCK_DISK, 1);
+    ::setenv("ZORIVA_STUCK_DISK_GATE", diskGate.c_str(), 1);
     const pid_t process = spawn({options.zoriva}, std::filesystem::current_path() / "zoriva-bench-live.log");
+    ::unsetenv("LD_PRELOAD");
     Zoriva zoriva(process);
     for (int attempt = 0; !std::filesystem::exists(instancePaths().socket) && attempt < 100; ++attempt) {
         std::this_thread::sleep_for(100ms);
@@ -554,7 +656,13 @@ void run(const Options& options) {
     std::this_thread::sleep_for(settle);
     report("zoriva split, still", measure(options.seconds, ours, delivered), stillDesk);
     reportLatencies("change to picture", changeLatencies(desk, moving, shared->screen, options.changes), options.changes);
-    reportLatencies("panic to blank", panicLatencies(zoriva, moving, client, shared->screen, options.panics), options.panics);
+    std::unique_ptr<std::thread> helper;
+    std::unique_ptr<Repeating> flood;
+    for (const PanicLoad& load : panicLoads(zoriva, server, diskGate, displays[0], helper, flood)) {
+        reportLatencies(load.name.c_str(), panicLatencies(zoriva, moving, client, shared->screen, options.panics, load),
+                        options.panics);
+    }
+    zoriva.send({"setLayout:split", "setLens:auto"});
     zoriva.send({"goToSlate"});
     std::this_thread::sleep_for(settle);
     report("slate, still", measure(options.seconds, ours, delivered), stillDesk);

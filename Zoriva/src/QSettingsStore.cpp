@@ -62,9 +62,23 @@ std::filesystem::path QSettingsStore::settingsFile() {
     return settingsFile(environment("XDG_CONFIG_HOME"), environment("HOME"));
 }
 
-QSettingsStore::QSettingsStore(std::filesystem::path file) : m_file(std::move(file)) { open(); }
+QSettingsStore::QSettingsStore(std::filesystem::path file, Scheduler& mainLoop, FileWrite write)
+    : m_file(std::move(file)),
+      m_writer([file = m_file, write = std::move(write)](const QByteArray& document) { return write(file, document); },
+               [&mainLoop, self = std::weak_ptr(m_self)](const std::optional<std::string>& failure) {
+                   mainLoop.post([self, failure] {
+                       if (const auto store = self.lock()) (*store)->written(failure);
+                   });
+               }) {
+    open();
+}
 
-QSettingsStore::~QSettingsStore() = default;
+QSettingsStore::~QSettingsStore() {
+    if (!m_writer.flush(SettingsWriter::quitPatience)) {
+        ZRLog::logger("app")->error("The disk did not take the settings for {} within {} s; the last change may be lost",
+                                    m_file.string(), SettingsWriter::quitPatience.count());
+    }
+}
 
 void QSettingsStore::open() {
     std::error_code error;
@@ -113,17 +127,27 @@ bool QSettingsStore::setBoolean(std::string_view key, bool value) {
 }
 
 bool QSettingsStore::save() {
-    QSaveFile file(QString::fromStdString(m_file.string()));
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
-    if (!saved && !m_isFailing) {
-        ZRLog::logger("app")->error("Could not save the settings to {}: {}", m_file.string(),
-                                    file.errorString().toStdString());
-    } else if (saved && m_isFailing) {
+    m_writer.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    return !m_isFailing;
+}
+
+bool QSettingsStore::flush(std::chrono::milliseconds patience) { return m_writer.flush(patience); }
+
+std::optional<std::string> QSettingsStore::writeAtomically(const std::filesystem::path& file, const QByteArray& document) {
+    QSaveFile saving(QString::fromStdString(file.string()));
+    if (saving.open(QIODevice::WriteOnly) && saving.write(document) >= 0 && saving.commit()) return std::nullopt;
+    return saving.errorString().toStdString();
+}
+
+void QSettingsStore::written(const std::optional<std::string>& failure) {
+    if (failure.has_value() == m_isFailing) return;
+    m_isFailing = failure.has_value();
+    if (failure) {
+        ZRLog::logger("app")->error("Could not save the settings to {}: {}", m_file.string(), *failure);
+    } else {
         ZRLog::logger("app")->info("Saved the settings to {} again", m_file.string());
     }
-    m_isFailing = !saved;
-    return saved;
+    if (onWritesWorking) onWritesWorking(!m_isFailing);
 }
 
 }  // namespace zoriva

@@ -1,5 +1,6 @@
 #include "ZorivaApplication.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,6 +31,8 @@
 namespace zoriva {
 
 namespace {
+
+constexpr int largeAllocationBytes = 1 << 20;
 
 constexpr const char* serverGoneLine = "The X server went away; Zoriva is ending with its state saved";
 
@@ -64,7 +67,7 @@ private:
 
     std::shared_ptr<spdlog::logger> m_log = ZRLog::logger("app");
     QtScheduler m_mainLoop;
-    QSettingsStore m_defaults{QSettingsStore::settingsFile()};
+    QSettingsStore m_defaults{QSettingsStore::settingsFile(), m_mainLoop};
     PlatformServices m_platform;
     std::shared_ptr<StageEngine> m_engine;
     InterfaceShell m_shell;
@@ -118,6 +121,7 @@ int Session::exec() {
     if (m_exitStatus == ZorivaApplication::serverGoneStatus) {
         // Releasing X resources on a dead server only fails, and Xlib ends
         // the process on the first failure with lines of its own.
+        (void)m_defaults.flush(SettingsWriter::quitPatience);
         m_log->flush();
         ::_exit(m_exitStatus);
     }
@@ -193,6 +197,7 @@ void Session::lastWords() {
     Session* session = s_running;
     if (session == nullptr) return;
     session->saveStateNow();
+    (void)session->m_defaults.flush(SettingsWriter::quitPatience);
     if (session->m_exitStatus != ZorivaApplication::serverGoneStatus) session->m_log->error(serverGoneLine);
     session->m_log->flush();
     // Static destructors would run under threads that are still working.
@@ -202,6 +207,13 @@ void Session::lastWords() {
 }  // namespace
 
 int ZorivaApplication::run(int argc, char** argv, OwnedInstance instance) {
+    // Pictures of several megabytes come and go (the software renderer's
+    // textures and targets, frames) in sizes that change with the canvas and
+    // the displays. Under glibc's sliding threshold they move into the heap
+    // once one has been freed, and the heap fragments: each canvas change
+    // left 1 to 2 MB more resident for good. Mapped on their own, they are
+    // given back whole.
+    mallopt(M_MMAP_THRESHOLD, largeAllocationBytes);
     auto opened = x11::X11Connection::open();
     if (!opened.connection) {
         std::cerr << "zoriva: " << opened.error << "\n";

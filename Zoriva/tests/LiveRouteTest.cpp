@@ -9,8 +9,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -178,8 +181,8 @@ protected:
 
     // Starts Zoriva and goes live with both displays side by side on its
     // virtual display, which `call` then shares; `displays` as Zoriva lists them.
-    void startLiveSideBySide(CallView& call, std::vector<Listed>& displays) {
-        zoriva.start();
+    void startLiveSideBySide(CallView& call, std::vector<Listed>& displays, const RunningZoriva::Variables& variables = {}) {
+        zoriva.start(variables);
         displays = listed();
         ASSERT_EQ(displays.size(), 2u);
         drive({"setShared:true:" + displays[0].id, "setShared:true:" + displays[1].id, "setLayout:split",
@@ -385,6 +388,57 @@ TEST_F(LiveRouteTest, PanicReachesBothOutputsAfterThePresenterOfOneFailed) {
     RecordProperty("panicToBlankP50Milliseconds", std::to_string(p50));
     RecordProperty("panicToBlankP99Milliseconds", std::to_string(p99));
     EXPECT_EQ(liveAfterPanic, 0);
+}
+
+// The disk stops answering just as a never-share mark is saved, as a stalled
+// network home does, and stays so through several Panics: each still blanks
+// the call at once, and the last mark reaches the disk once it answers again.
+TEST_F(LiveRouteTest, PanicBlanksTheCallWhileTheDiskHoldsASaveAndTheSaveLandsLater) {
+    constexpr int rounds = 8;
+    const std::filesystem::path gate = ::testing::TempDir() + "zoriva-stuck-disk-" + std::to_string(::getpid());
+    const QString asanOptions = qEnvironmentVariable("ASAN_OPTIONS");
+    std::vector<Listed> displays;
+    CallView call(desk);
+    // The preloaded disk comes ahead of the sanitizer's runtime, which it does not need.
+    startLiveSideBySide(call, displays,
+                        {{"LD_PRELOAD", ZORIVA_STUCK_DISK},
+                         {"ZORIVA_STUCK_DISK_GATE", QString::fromStdString(gate.string())},
+                         {"ASAN_OPTIONS", asanOptions + (asanOptions.isEmpty() ? "" : ":") + "verify_asan_link_order=0"}});
+    if (HasFatalFailure()) return;
+    const auto ask = [&](const std::string& token) {
+        const InstanceAnswer answer = askInstance(zoriva.socket(), {instance::IntentRequest{token}}, 10s);
+        const auto* replies = std::get_if<std::vector<std::string>>(&answer);
+        return replies != nullptr && replies->size() == 1 ? replies->front() : std::string("no answer");
+    };
+    std::ofstream(gate) << "stuck";
+    std::vector<double> milliseconds;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(call.awaitPicture([](const SharedFrame& frame) { return livePixels(frame) > 0; }, 20s).good)
+            << "not live";
+        EXPECT_EQ(ask("setNeverShare:true:" + displays[1].id), "applied");
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(ask("panic"), "applied");
+        ASSERT_TRUE(call.awaitPicture([](const SharedFrame& frame) { return livePixels(frame) == 0; }, 10s).good)
+            << "a window's pixels stay in the call after panic";
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        for (const std::string& token : {std::string("restoreFromPanic"), "setNeverShare:false:" + displays[1].id,
+                                          "setShared:true:" + displays[1].id, std::string("goLive")}) {
+            EXPECT_EQ(ask(token), "applied") << token;
+        }
+    }
+    EXPECT_EQ(ask("setNeverShare:true:" + displays[1].id), "applied");
+    EXPECT_TRUE(std::filesystem::exists(gate)) << "the disk answered all along";
+    std::filesystem::remove(gate);
+    drive({"quit"});
+    const Finished ended = zoriva.finished();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    const nlohmann::json state = nlohmann::json::parse(zoriva.savedState(), nullptr, false);
+    ASSERT_TRUE(state.is_object()) << zoriva.savedState();
+    EXPECT_THAT(state["never_share"], ElementsAre(displays[1].id));
+    std::sort(milliseconds.begin(), milliseconds.end());
+    std::cout << "Panic to blank while the disk held a save: p50 " << milliseconds[milliseconds.size() / 2]
+              << " ms, worst " << milliseconds.back() << " ms over " << milliseconds.size() << " rounds\n";
 }
 
 // Every picture a call that shares Zoriva's display now receives for a

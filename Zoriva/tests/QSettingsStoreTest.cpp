@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,6 +22,7 @@
 #include "QSettingsStore.hpp"
 #include "zoriva/foundation/TemporaryDirectory.hpp"
 #include "zoriva/foundation/LogRecorder.hpp"
+#include "zoriva/foundation/ManualScheduler.hpp"
 
 namespace zoriva {
 namespace {
@@ -26,6 +30,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::TemporaryDirectory;
+using namespace std::chrono_literals;
 
 std::string contentsOf(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -43,6 +48,13 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path& director
 
 class QSettingsStoreTest : public ::testing::Test {
 protected:
+    // Runs what the writer's thread told, once every change so far has reached the disk or failed.
+    void written(QSettingsStore& store) {
+        ASSERT_TRUE(store.flush(5s));
+        mainLoop.runPending();
+    }
+
+    ManualScheduler mainLoop;
     TemporaryDirectory config;
     std::filesystem::path file = QSettingsStore::settingsFile(config.path().string(), "/home/nobody");
 };
@@ -66,14 +78,14 @@ TEST(QSettingsStorePathTest, FollowsXdgConfigHomeAndFallsBackToDotConfig) {
 TEST_F(QSettingsStoreTest, KeepsStringsAndBooleansWithTheirKindsAcrossRuns) {
     const std::string state = R"({"version":1,"scenes":[{"name":"Zoë \"demo\"\n"}]})";
     {
-        QSettingsStore store(file);
+        QSettingsStore store(file, mainLoop);
         EXPECT_EQ(store.string("core.state.v1"), std::nullopt);
         store.setString("core.state.v1", state);
         store.setBoolean("hasCompletedOnboarding", true);
         store.setBoolean("app.zoriva.capture.didRequestScreenAccess", false);
         store.setString("app.zoriva.hud.topLeft", "true");
     }
-    QSettingsStore again(file);
+    QSettingsStore again(file, mainLoop);
     EXPECT_EQ(again.string("core.state.v1"), state);
     EXPECT_EQ(again.boolean("hasCompletedOnboarding"), true);
     EXPECT_EQ(again.boolean("app.zoriva.capture.didRequestScreenAccess"), false);
@@ -84,12 +96,14 @@ TEST_F(QSettingsStoreTest, KeepsStringsAndBooleansWithTheirKindsAcrossRuns) {
 }
 
 TEST_F(QSettingsStoreTest, EveryChangeReplacesTheFileWholeAtOnce) {
-    QSettingsStore store(file);
+    QSettingsStore store(file, mainLoop);
     store.setBoolean("hasCompletedOnboarding", true);
+    written(store);
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
     store.setString("core.state.v1", "{}");
     // On disk before the store goes, and as a new file renamed over the old one.
+    written(store);
     struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
@@ -123,7 +137,7 @@ TEST_F(QSettingsStoreTest, ABrokenFileIsKeptAsideAndTheDefaultsUsed) {
         c.arrange(settings);
         LogRecorder log;
         {
-            QSettingsStore store(settings);
+            QSettingsStore store(settings, mainLoop);
             EXPECT_EQ(store.boolean("hasCompletedOnboarding"), std::nullopt) << c.name;
             store.setString("core.state.v1", "{}");
         }
@@ -149,7 +163,7 @@ TEST_F(QSettingsStoreTest, AValueOfAnotherKindIsIgnoredLoggedOnceAndWrittenBackA
     std::ofstream(file) << R"({"hasCompletedOnboarding": true, "n": 3, "core.state.v1": {"version": 1}})";
     LogRecorder log;
     {
-        QSettingsStore store(file);
+        QSettingsStore store(file, mainLoop);
         EXPECT_EQ(store.boolean("hasCompletedOnboarding"), true);
         EXPECT_EQ(store.string("n"), std::nullopt);
         EXPECT_EQ(store.boolean("n"), std::nullopt);
@@ -196,26 +210,81 @@ TEST_F(QSettingsStoreTest, AWriteThatFailsSaysSoOnceAndTheNextThatWorksWritesEve
     for (const Case& c : cases) {
         TemporaryDirectory home;
         const std::filesystem::path settings = QSettingsStore::settingsFile(home.path().string(), std::nullopt);
-        QSettingsStore store(settings);
+        QSettingsStore store(settings, mainLoop);
+        std::vector<bool> told;
+        store.onWritesWorking = [&](bool working) { told.push_back(working); };
         ASSERT_TRUE(store.setString("a", "1")) << c.name;
+        written(store);
         c.breakIt(settings);
         LogRecorder log;
-        EXPECT_FALSE(store.setString("b", "2")) << c.name;
+        EXPECT_TRUE(store.setString("b", "2")) << c.name << ": answered before the write ends";
+        written(store);
         EXPECT_FALSE(store.setBoolean("c", true)) << c.name;
+        written(store);
         EXPECT_EQ(store.string("b"), "2") << c.name << ": kept while it cannot be written";
+        EXPECT_EQ(told, std::vector<bool>{false}) << c.name;
         ASSERT_EQ(log.lines().size(), 1u) << c.name;
         EXPECT_THAT(log.lines()[0].text, StartsWith("Could not save the settings to " + settings.string() + ": "))
             << c.name;
         EXPECT_EQ(log.lines()[0].level, LogLevel::error) << c.name;
 
         c.repair(settings);
-        EXPECT_TRUE(store.setString("d", "4")) << c.name;
+        EXPECT_FALSE(store.setString("d", "4")) << c.name << ": the last write failed";
+        written(store);
+        EXPECT_TRUE(store.setString("e", "5")) << c.name;
+        written(store);
         EXPECT_EQ(nlohmann::json::parse(contentsOf(settings)),
-                  nlohmann::json::parse(R"({"a": "1", "b": "2", "c": true, "d": "4"})"))
+                  nlohmann::json::parse(R"({"a": "1", "b": "2", "c": true, "d": "4", "e": "5"})"))
             << c.name;
+        EXPECT_EQ(told, (std::vector<bool>{false, true})) << c.name;
         ASSERT_EQ(log.lines().size(), 2u) << c.name;
         EXPECT_EQ(log.lines()[1].text, "Saved the settings to " + settings.string() + " again") << c.name;
     }
+}
+
+// A disk that does not answer holds up no change: each is answered at once
+// and reads back at once, while the first write waits; the documents given
+// meanwhile are written in order, or skipped for a newer one, and the store
+// waits for the last as it goes.
+TEST_F(QSettingsStoreTest, AStuckDiskHoldsUpNoChangeAndTheLastChangeIsWrittenInTheEnd) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool isReleased = false;
+    std::vector<std::string> states;  // of the documents written, in order
+    const auto stuck = [&](const std::filesystem::path& f, const QByteArray& document) {
+        {
+            std::unique_lock lock(mutex);
+            states.push_back(nlohmann::json::parse(document.toStdString()).value("core.state.v1", ""));
+            changed.notify_all();
+            changed.wait(lock, [&] { return isReleased; });
+        }
+        return QSettingsStore::writeAtomically(f, document);
+    };
+    constexpr int changes = 50;
+    {
+        QSettingsStore store(file, mainLoop, stuck);
+        EXPECT_TRUE(store.setString("core.state.v1", "0"));
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return !states.empty(); })) << "the first write never began";
+        }
+        for (int change = 1; change < changes; ++change) {
+            EXPECT_TRUE(store.setString("core.state.v1", std::to_string(change)));
+            EXPECT_EQ(store.string("core.state.v1"), std::to_string(change));
+        }
+        EXPECT_FALSE(store.flush(50ms)) << "the disk answered while stuck";
+        EXPECT_EQ(states, std::vector<std::string>{"0"});
+        {
+            const std::lock_guard lock(mutex);
+            isReleased = true;
+        }
+        changed.notify_all();
+    }
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(states.begin(), states.end(),
+                               [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); }));
+    EXPECT_EQ(states.back(), std::to_string(changes - 1));
+    EXPECT_EQ(nlohmann::json::parse(contentsOf(file)), nlohmann::json::parse(R"({"core.state.v1": "49"})"));
 }
 
 TEST_F(QSettingsStoreTest, AFileTheUserMayNotReadIsKeptAside) {
@@ -229,7 +298,7 @@ TEST_F(QSettingsStoreTest, AFileTheUserMayNotReadIsKeptAside) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
-        QSettingsStore store(file);
+        QSettingsStore store(file, mainLoop);
         ::_exit(store.boolean("hasCompletedOnboarding").has_value() ? 1 : 0);
     }
     int status = -1;

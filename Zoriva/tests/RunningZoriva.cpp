@@ -55,9 +55,11 @@ QProcessEnvironment RunningZoriva::environment() const {
     return environment;
 }
 
-void RunningZoriva::start() {
+void RunningZoriva::start(const Variables& variables) {
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessEnvironment(environment());
+    QProcessEnvironment started = environment();
+    for (const auto& [name, value] : variables) started.insert(name, value);
+    m_process->setProcessEnvironment(started);
     m_process->setStandardErrorFile(QString::fromStdString(logFile().string()));
     m_process->start(ZORIVA_BINARY, {});
     ASSERT_TRUE(m_process->waitForStarted(5000));
@@ -72,8 +74,7 @@ void RunningZoriva::start() {
     ASSERT_TRUE(std::filesystem::exists(m_socket)) << log();
 }
 
-Finished RunningZoriva::command(const QStringList& arguments,
-                                const std::vector<std::pair<QString, QString>>& session) const {
+Finished RunningZoriva::command(const QStringList& arguments, const Variables& session) const {
     QProcess process;
     QProcessEnvironment variables = environment();
     for (const auto& [name, value] : session) variables.insert(name, value);

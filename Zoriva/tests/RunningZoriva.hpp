@@ -29,11 +29,14 @@ public:
     RunningZoriva(const RunningZoriva&) = delete;
     RunningZoriva& operator=(const RunningZoriva&) = delete;
 
-    // Starts Zoriva and waits until its engine has started.
-    void start();
+    using Variables = std::vector<std::pair<QString, QString>>;
+
+    // Starts Zoriva, with `variables` set on top of its environment, and
+    // waits until its engine has started.
+    void start(const Variables& variables = {});
     // `zoriva ARGUMENTS…` with the same environment, to its end; `session`
     // sets variables on top, as another session of the same user would.
-    Finished command(const QStringList& arguments, const std::vector<std::pair<QString, QString>>& session = {}) const;
+    Finished command(const QStringList& arguments, const Variables& session = {}) const;
     // Waits for the started Zoriva to end.
     Finished finished(std::chrono::milliseconds patience = std::chrono::seconds(20));
     void signal(int number) const;

@@ -86,7 +86,7 @@ public:
         if (!lit || !size) return "the X server did not describe its screen";
         // A monitor of this very name is one a killed host left behind.
         (void)deleteMonitor(link);
-        m_former = *size;
+        m_former = naturalSize(link).value_or(*size);
         m_mm = {std::uint32_t(std::lround(std::max(request.mmWidth, 0.0))),
                 std::uint32_t(std::lround(std::max(request.mmHeight, 0.0)))};
         const PixelRect region = firstRegion(*lit, request);
@@ -202,8 +202,25 @@ private:
         return shown;
     }
 
-    // The screen is ours to size while it is the size we last gave it;
-    // otherwise someone else chose it, and it is only ever grown.
+    // The size the desk needs without any display of ours: what real
+    // monitors light and every other client's monitor. Not the screen's size
+    // as found, which a killed host, or one still giving its room back, left
+    // grown. None when nothing is shown.
+    std::optional<ScreenSize> naturalSize(const Link& link) const {
+        auto shown = readLitCrtcs(link.connection, link.root);
+        const auto monitors = readMonitors(link.connection, link.root);
+        if (!shown || !monitors) return std::nullopt;
+        for (const RandrMonitor& monitor : *monitors) {
+            if (!isOurMonitorName(atomName(link.connection, monitor.name))) shown->push_back(monitor.rect);
+        }
+        const ScreenSize size = screenSizeHolding({}, *shown);
+        if (size.width <= 0 || size.height <= 0) return std::nullopt;
+        return size;
+    }
+
+    // The screen is ours to size while it is the size we last gave it, or
+    // found it large enough at; otherwise someone else chose it, and it is
+    // only ever grown.
     std::optional<ScreenSize> sizeFor(const Link& link, const std::optional<PixelRect>& region) const {
         auto shown = othersShown(link);
         const auto size = readScreenSize(link.connection, link.root);
@@ -226,7 +243,10 @@ private:
     // the screen's first resolution.
     std::optional<RequestError> resizeScreen(const Link& link, ScreenSize size) {
         const auto current = readScreenSize(link.connection, link.root);
-        if (current == size) return std::nullopt;
+        if (current == size) {
+            m_setSize = size;
+            return std::nullopt;
+        }
         if (size.width > largestScreenSide || size.height > largestScreenSide) {
             return RequestError{.request = "RRSetScreenSize", .code = XCB_VALUE};
         }
@@ -240,13 +260,17 @@ private:
         return refused;
     }
 
+    // Only shrinks, to what the others shown and the desk before us need:
+    // whoever resized the screen since, the room for our display is ours to give.
     void giveBackScreen(const Link& link) {
         const auto size = readScreenSize(link.connection, link.root);
-        if (!size || m_setSize != *size) return;
-        const auto target = sizeFor(link, std::nullopt);
-        if (!target) return;
-        if (const auto refused = resizeScreen(link, *target)) {
-            m_log->error("Could not give the screen back its size {}: {}", sizeText(*target), refused->describe());
+        const auto shown = othersShown(link);
+        if (!size || !shown) return;
+        const ScreenSize needed = screenSizeHolding(m_former, *shown);
+        const ScreenSize target{std::min(needed.width, size->width), std::min(needed.height, size->height)};
+        if (target == *size) return;
+        if (const auto refused = resizeScreen(link, target)) {
+            m_log->error("Could not give the screen back its size {}: {}", sizeText(target), refused->describe());
         }
     }
 
@@ -406,7 +430,7 @@ private:
         std::uint32_t width = 0;
         std::uint32_t height = 0;
     } m_mm;
-    ScreenSize m_former{};                // the screen before the host grew it
+    ScreenSize m_former{};                // what the desk needed without any display of ours
     std::optional<ScreenSize> m_setSize;  // the size the host last gave the screen
     std::function<void()> m_onTerminated;
 

@@ -1,5 +1,8 @@
 #include "GlWindowPresenterSharedImage.hpp"
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #include "zoriva/x11/XReply.hpp"
@@ -130,16 +133,19 @@ bool SharedWindowImage::allocate(PixelSize size) {
 }
 
 void SharedWindowImage::waitForCompletion() {
-    while (auto* event = xcb_poll_for_event(m_connection)) handle(event);
-    while (m_pending && !m_failure) {
-        auto* event = xcb_wait_for_event(m_connection);
-        if (event == nullptr) {
-            m_failure = "the connection to the X server broke";
+    const auto deadline = std::chrono::steady_clock::now() + completionPatience;
+    for (;;) {
+        while (auto* event = xcb_poll_for_event(m_connection)) handle(event);
+        if (!m_failure && xcb_connection_has_error(m_connection)) m_failure = "the connection to the X server broke";
+        if (!m_pending || m_failure) return;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            m_failure = "the X server did not take the last picture in time";
             return;
         }
-        handle(event);
+        pollfd readable{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        (void)poll(&readable, 1, int(left.count()));
     }
-    if (!m_failure && xcb_connection_has_error(m_connection)) m_failure = "the connection to the X server broke";
 }
 
 void SharedWindowImage::handle(xcb_generic_event_t* event) {

@@ -11,6 +11,7 @@
 // the server finished reading it for the previous picture.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,14 +38,19 @@ public:
     SharedWindowImage(const SharedWindowImage&) = delete;
     SharedWindowImage& operator=(const SharedWindowImage&) = delete;
 
+    // How long the main loop waits for the server to finish reading a
+    // picture before the window counts as unable to take more: a stopped or
+    // stuck server must not keep a Panic from the other outputs.
+    static constexpr std::chrono::seconds completionPatience{2};
+
     // The memory to write the next picture of `size` into, BGRA rows top to
     // bottom without padding; empty when no segment of that size can be
-    // made or the connection broke (`failure` says why). Waits for the
-    // server to finish reading the previous picture.
+    // made, the connection broke or the server did not finish reading the
+    // previous picture within `completionPatience` (`failure` says why).
     std::span<std::uint8_t> pixels(PixelSize size);
     // Puts what `pixels` gave into the window's top-left corner.
     void put();
-    // Blocks until the server has handled every picture put so far.
+    // Waits, at most `completionPatience`, until the server has handled every picture put so far.
     void finish();
     // Why the window can take no more pictures (it went away, or the
     // connection broke); none while it can.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zoriva/host/RandrOurMonitors.hpp"
 #include "zoriva/host/ScreenGrowth.hpp"
 
 #include "X11CoverWindow.hpp"
@@ -146,6 +147,8 @@ void X11VirtualDisplayDesk::removeStaleDisplay(std::uint32_t id) {
     log->info("Removed the stale virtual display {}", nameOf(id));
 }
 
+void X11VirtualDisplayDesk::removeUnservedDisplays() { (void)host::removeStaleMonitors(m_connection); }
+
 // Not checked: the request goes out ahead of the cover's destruction, and a
 // display already gone needs no removing.
 void X11VirtualDisplayDesk::withdrawDisplay(std::uint32_t id) {
@@ -153,28 +156,24 @@ void X11VirtualDisplayDesk::withdrawDisplay(std::uint32_t id) {
     m_connection.flush();
 }
 
-std::optional<Size> X11VirtualDisplayDesk::deskSize() {
+// Physical size keeps the screen's resolution, as the host's growth did.
+void X11VirtualDisplayDesk::giveBackRoom() {
     xcb_connection_t* c = m_connection.xcb();
     const auto root = x11::reply(c, "GetGeometry", xcb_get_geometry(c, m_connection.root()), xcb_get_geometry_reply);
-    if (!root) return std::nullopt;
-    return Size{double(root->width), double(root->height)};
-}
-
-// Physical size keeps the screen's resolution, as the host's growth did.
-void X11VirtualDisplayDesk::giveBackRoom(Size former, Size grown) {
-    if (deskSize() != grown) return;
+    if (!root) return;
     std::vector<PixelRect> shown;
     for (const Monitor& monitor : monitors()) {
         const Rect& r = monitor.rect;
         shown.push_back({std::int32_t(r.x), std::int32_t(r.y), std::int32_t(r.width), std::int32_t(r.height)});
     }
-    const host::ScreenSize target =
-        host::screenSizeHolding({std::int32_t(former.width), std::int32_t(former.height)}, shown);
-    if (target.width >= grown.width && target.height >= grown.height) return;
+    const host::ScreenSize needed = host::screenSizeHolding({}, shown);
+    if (needed.width <= 0 || needed.height <= 0) return;
+    const host::ScreenSize target{std::min<std::int32_t>(needed.width, root->width),
+                                  std::min<std::int32_t>(needed.height, root->height)};
+    if (target.width == root->width && target.height == root->height) return;
     const xcb_screen_t& screen = m_connection.screen();
     const double mmPerPixelX = double(screen.width_in_millimeters) / std::max<int>(1, screen.width_in_pixels);
     const double mmPerPixelY = double(screen.height_in_millimeters) / std::max<int>(1, screen.height_in_pixels);
-    xcb_connection_t* c = m_connection.xcb();
     const auto refused = x11::check(
         c, "RRSetScreenSize",
         xcb_randr_set_screen_size_checked(c, m_connection.root(), std::uint16_t(target.width), std::uint16_t(target.height),

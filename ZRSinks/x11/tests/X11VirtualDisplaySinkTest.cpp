@@ -217,6 +217,32 @@ TEST_F(X11VirtualDisplaySinkTest, AKilledHostEndsInHostExitedAndLeavesNothingBeh
     EXPECT_TRUE(ours(client));
 }
 
+// Each host is started the moment the last one is killed or stopped, so it
+// may find the screen still grown by the last one; the screen still comes
+// back to its size once the last host is gone.
+TEST_F(X11VirtualDisplaySinkTest, HostsStartedAtOnceAfterTheLastOneEndedGiveTheScreenItsSizeBack) {
+    constexpr int rounds = 12;
+    const ScreenSize before = screenSize(desk);
+    const auto children = x11::testing::childProcessIDs();
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        startCovered();
+        if (round % 2 == 0) {
+            interruptions.clear();
+            ASSERT_EQ(kill(sink.lastStart()->hostProcessID, SIGKILL), 0);
+            ASSERT_TRUE(loop.until([&] { return !interruptions.empty(); }));
+        } else {
+            sink.stop();
+        }
+    }
+    sink.stop();
+    ASSERT_TRUE(loop.until([&] { return scheduler.pendingCount() == 0 && x11::testing::childProcessIDs() == children; }));
+    loop.settle();
+    EXPECT_FALSE(ours(client));
+    EXPECT_EQ(screenSize(desk), before) << "the screen is " << screenSize(desk).width << "x" << screenSize(desk).height
+                                        << ", was " << before.width << "x" << before.height;
+}
+
 TEST_F(X11VirtualDisplaySinkTest, EachLossOfTheDisplayEndsInItsInterruptionAndLeavesNothing) {
     struct Case {
         const char* name;

@@ -1,7 +1,7 @@
 // How large the X screen must be for the virtual display: every monitor,
 // real or client-made, lies inside the framebuffer (a monitor outside it
-// freezes every share of it), and the screen never ends up smaller than it
-// was before the host grew it. Pixels of the root window.
+// freezes every share of it), and the screen never ends up smaller than the
+// desk needs without any display of ours. Pixels of the root window.
 #pragma once
 
 #include <cstdint>

@@ -199,6 +199,8 @@ private:
     void schedulePersist();
     void scheduleSave(double delay);
     void saveState();
+    // Counts a save, whether the store answered at once or told later.
+    void saved(bool worked);
     // Where the unreadable saved state `text` is kept: the first free key beside the state's.
     std::string keepAside(const std::string& text);
     void publishSnapshot();

@@ -78,17 +78,19 @@ public:
     virtual std::optional<Rect> screenFrame(std::uint32_t id) = 0;
     // Takes a display of ours that nothing serves any longer off the desk.
     virtual void removeStaleDisplay(std::uint32_t id) = 0;
+    // Takes every display of ours that no running host serves off the desk:
+    // a host that ended before it named its display may have left it.
+    virtual void removeUnservedDisplays() = 0;
     // Takes the running display `id` off the desk now, ahead of its host,
     // in order with the window requests that follow: a cover destroyed
     // next never leaves the display showing what lies behind it.
     virtual void withdrawDisplay(std::uint32_t id) = 0;
-    // The size of the desk's drawing area (on X11, the screen's); none when
-    // the window system does not say.
-    virtual std::optional<Size> deskSize() = 0;
     // Gives back the room a host made for its display when the host could
-    // not (it was killed): while the desk is still `grown`, shrinks it to the
-    // smallest size at least `former` that shows every display on line.
-    virtual void giveBackRoom(Size former, Size grown) = 0;
+    // not (it was killed): shrinks the desk's drawing area (on X11, the
+    // screen) to what the displays on line need, never growing it. Whatever
+    // the desk was when the host started, which another host's room may
+    // still have filled, does not count.
+    virtual void giveBackRoom() = 0;
     // Calls `changed` after any change to the displays or the desk's size,
     // possibly several times for one change.
     [[nodiscard]] virtual std::unique_ptr<Watch> watch(std::function<void()> changed) = 0;

@@ -117,7 +117,7 @@ public:
     // launch when the program cannot be started.
     void run(const VirtualDisplayHostCommand& command, const std::string& environmentValue);
     // Writes all of `text`; false when a write fails or the host does not take
-    // its input within 0.25 s.
+    // all of it within 50 ms.
     bool send(std::string_view text);
     // Drops onExit and closes the host's input, and returns at once. A host
     // that has not exited `cleanExitPatience` later is killed from a timer.

@@ -143,6 +143,7 @@ private:
     void finishStart(const Launched& launched);
     void failStart(const StartError& error);
     void endHost(VirtualDisplayHostConnection& host, std::uint32_t displayID);
+    void clearAfter(VirtualDisplayHostConnection& host);
     void takeOver(const Launched& launched, PixelSize canvas, std::vector<DeskDisplay> physical, double startedAt);
     void report(const Launched& launched, double startedAt, double departed);
     std::optional<OwnDisplay> ownDisplay(std::uint32_t id) const;
@@ -194,9 +195,6 @@ private:
     std::unique_ptr<VirtualDisplayHostConnection::PendingReply> m_arranging;
     // Displays whose host was ended but which may still be on line.
     std::set<std::uint32_t> m_departing;
-    // The desk's size before the running host made room for its display, and after.
-    std::optional<Size> m_formerDeskSize;
-    std::optional<Size> m_grownDeskSize;
 };
 
 }  // namespace zoriva

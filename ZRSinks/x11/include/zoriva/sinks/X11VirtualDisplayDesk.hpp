@@ -35,9 +35,9 @@ public:
     bool isMirrored(std::uint32_t id) override;
     std::optional<Rect> screenFrame(std::uint32_t id) override;
     void removeStaleDisplay(std::uint32_t id) override;
+    void removeUnservedDisplays() override;
     void withdrawDisplay(std::uint32_t id) override;
-    std::optional<Size> deskSize() override;
-    void giveBackRoom(Size former, Size grown) override;
+    void giveBackRoom() override;
     [[nodiscard]] std::unique_ptr<Watch> watch(std::function<void()> changed) override;
     std::unique_ptr<CoverWindow> makeCoverWindow(const std::string& title, const Rect& frame) override;
     std::vector<DisplayParking::WindowRecord> windowList() override;
