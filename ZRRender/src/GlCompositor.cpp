@@ -393,6 +393,17 @@ bool GlCompositor::prepareScratch(Frame& frame) {
     return true;
 }
 
+namespace {
+
+// Scratch passes replace what they draw.
+void drawInto(const ScratchTarget::Texture& scratch) {
+    glBindFramebuffer(GL_FRAMEBUFFER, scratch.framebuffer);
+    glViewport(0, 0, GLsizei(scratch.width), GLsizei(scratch.height));
+    glDisable(GL_BLEND);
+}
+
+}  // namespace
+
 // Where each pass's uniforms start in the frame's uniform buffer.
 struct GlCompositor::UniformOffsets {
     std::vector<std::size_t> surround;
@@ -441,9 +452,7 @@ bool GlCompositor::drawSurround(const Frame& frame, const std::vector<std::size_
         bindTexture(surroundUnit, m_gl->placeholderSurround);
         return true;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, surround->framebuffer);
-    glViewport(0, 0, GLsizei(surround->width), GLsizei(surround->height));
-    glDisable(GL_BLEND);
+    drawInto(*surround);
     for (std::size_t i = 0; i < frame.plan.surroundJobs.size(); ++i) {
         const auto& job = frame.plan.surroundJobs[i];
         const GLuint program = (*m_programs)(GlPrograms::surround, surroundVariant(job.uniforms));
@@ -460,9 +469,7 @@ bool GlCompositor::drawSurround(const Frame& frame, const std::vector<std::size_
 bool GlCompositor::drawScaled(const Frame& frame, const std::vector<std::size_t>& uniformsAt) {
     const auto& scaled = frame.scaled;
     if (!scaled) return true;
-    glBindFramebuffer(GL_FRAMEBUFFER, scaled->framebuffer);
-    glViewport(0, 0, GLsizei(scaled->width), GLsizei(scaled->height));
-    glDisable(GL_BLEND);
+    drawInto(*scaled);
     for (std::size_t i = 0; i < frame.plan.scaleJobs.size(); ++i) {
         const auto& job = frame.plan.scaleJobs[i];
         const GLuint program = (*m_programs)(GlPrograms::prescale, prescaleVariant(job.uniforms));

@@ -498,6 +498,9 @@ TEST_F(VirtualDisplaySinkTest, AStartThatFailsLaterEndsInAnInterruption) {
         EXPECT_FALSE(desk->cover.exists);
         EXPECT_EQ(countLines(log, c.logged), 1);
         EXPECT_EQ(countLines(log, "Virtual display interrupted: " + std::string(rawValue(c.expected))), 1);
+        // A host that ends by itself is gone before its patience runs out on
+        // the loop's clock, however slowly it exits in real time.
+        EXPECT_TRUE(turnUntil([&] { return x11::testing::childProcessIDs() == childrenBefore; }));
         EXPECT_TRUE(advanceUntil([&] { return isSettled(); }));
         EXPECT_EQ(desk->unservedRemovals, c.clearsUnnamed ? 1 : 0);
         EXPECT_EQ(desk->roomGivenBack, c.clearsUnnamed ? 1 : 0);
