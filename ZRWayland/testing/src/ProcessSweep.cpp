@@ -1,6 +1,8 @@
 #include "ProcessSweep.hpp"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -57,13 +59,23 @@ bool isGone(pid_t pid) {
     return kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// A process's pidfd turns readable when it ends, whoever its parent is, so
+// the wait is for those events.
 bool waitGone(std::vector<pid_t>& left, std::chrono::milliseconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (true) {
         std::erase_if(left, isGone);
         if (left.empty()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (remaining.count() <= 0) return false;
+        std::vector<pollfd> ends;
+        for (const pid_t pid : left) {
+            if (const int end = int(syscall(SYS_pidfd_open, pid, 0)); end >= 0) ends.push_back({end, POLLIN, 0});
+        }
+        // One that ended between the look and its pidfd is seen on the next look.
+        if (ends.size() == left.size()) (void)poll(ends.data(), ends.size(), int(remaining.count()));
+        for (const pollfd& end : ends) close(end.fd);
     }
 }
 
