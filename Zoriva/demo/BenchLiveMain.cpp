@@ -51,6 +51,7 @@
 #include "zoriva/x11/testing/HeadlessDesk.hpp"
 #include "zoriva/x11/testing/MeetingClient.hpp"
 #include "zoriva/x11/testing/TestEdid.hpp"
+#include "ProcessFigures.hpp"
 
 extern char** environ;
 
@@ -126,14 +127,6 @@ double cpuSeconds(pid_t process) {
     std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
     if (values.size() < 13) return 0;
     return double(std::stoll(values[11]) + std::stoll(values[12])) / double(::sysconf(_SC_CLK_TCK));
-}
-
-long residentKilobytes(pid_t process) {
-    std::ifstream status("/proc/" + std::to_string(process) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
 }
 
 std::string commandLine(pid_t process) {

@@ -46,6 +46,7 @@
 #include "zoriva/x11/XReply.hpp"
 #include "zoriva/x11/testing/MeetingClient.hpp"
 #include "zoriva/x11/testing/TestEdid.hpp"
+#include "ProcessFigures.hpp"
 
 extern char** environ;
 
@@ -102,14 +103,6 @@ struct Figures {
     long hostsKilled = 0;
     long hostKillsLeftBehind = 0;
 };
-
-long residentKilobytes(pid_t process) {
-    std::ifstream status("/proc/" + std::to_string(process) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
 
 std::size_t descriptors(pid_t process) {
     std::error_code error;
